@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/core/Log.h"
+#include "engine/core/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// What the command line asked for.
+struct AppOptions {
+    bool help = false;
+    /// No window: offscreen drawing and a fixed frame step.
+    bool headless = false;
+    /// Frames to run; 0 runs until the game quits.
+    std::int64_t frames = 0;
+    /// The unscaled frame step of headless runs, in seconds.
+    double fixedDt = 1.0 / 60.0;
+    /// Seeds Random and fixes the wall clock, so that the same command gives the same run.
+    std::optional<std::uint32_t> seed;
+    /// The first scene; empty means the game's default.
+    std::string scene;
+    std::string dataDir;
+    std::string settingsFile;
+    std::string reportFile;
+    LogLevel logLevel = LogLevel::Info;
+};
+
+/// An option that another part of the engine or the game adds (--no-render, --autoplay, ...).
+struct ExtraOption {
+    std::string name;      // "--no-render"
+    std::string valueName; // empty for a flag, else shown in the usage ("N", "DIR")
+    std::string help;
+    /// Takes the value (empty for a flag); returns an error text when the value is bad.
+    std::function<std::string(std::string_view value)> apply;
+};
+
+class CommandLine {
+public:
+    /// Parses the arguments (argv[0] excluded is fine). An unknown option, a missing or bad value
+    /// is an error naming it.
+    static Result<AppOptions> Parse(const std::vector<std::string>& args);
+    static std::string Usage(std::string_view program = "pawbolt");
+    static void AddOption(ExtraOption option);
+    static void ClearExtraOptions();
+};
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+/// The per-frame lists of components and the deferred work of a frame: Start calls, deferred
+/// destruction and activation held back while a scene or template is being built. Used by the
+/// frame loop and by GameObject; game code does not call it.
+class PlayerLoop {
+public:
+    static void RunStarts();
+    static void RunFixedUpdates();
+    static void RunUpdates();
+    static void RunLateUpdates();
+    /// Destroys what Destroy queued, then tidies the lists.
+    static void RunDeferredDestroys();
+
+    /// Brings a component's Awake/OnEnable/OnDisable and list places in line with its object's
+    /// activity and its enabled flag.
+    static void Refresh(Component& component);
+    static void QueueDestroy(Object& object);
+    static void DestroyComponentNow(Component& component);
+    static void DestroyObjectNow(GameObject& object);
+
+    static void BeginBuild();
+    static void EndBuild();
+    static bool building();
+
+    /// Counts for tests and benchmarks.
+    static std::size_t updateCount();
+    static void Reset();
+
+private:
+    static void Register(Component& c);
+    static void Unregister(Component& c);
+    static void Compact();
+};
+
+/// While it exists, Awake and OnEnable of new components wait; they run, in creation order, when
+/// the outermost scope ends. Scene builders and template recipes run inside one, so that the
+/// references they set are in place before Awake.
+class BuildScope {
+public:
+    BuildScope() { PlayerLoop::BeginBuild(); }
+    ~BuildScope() { PlayerLoop::EndBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// Position, z rotation (degrees) and scale of a game object, relative to its parent, and the
+/// parent-child tree. Every game object has exactly one. World values are computed on demand and
+/// cached until the object or an ancestor changes.
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return _localPosition; }
+    void SetLocalPosition(Vector3 p);
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+
+    /// Rotation about z in degrees, counter-clockwise.
+    float localRotationZ() const { return _localRotation; }
+    void SetLocalRotationZ(float degrees);
+    float rotationZ() const;
+    void SetRotationZ(float degrees);
+
+    Vector3 localScale() const { return _localScale; }
+    void SetLocalScale(Vector3 s);
+    /// The world scale as the product of the scales up the tree (exact without rotation).
+    Vector3 lossyScale() const;
+
+    /// Moves by a world-space offset.
+    void Translate(Vector3 delta);
+    /// Moves by an offset in the object's own axes (rotated, not scaled).
+    void TranslateLocal(Vector3 delta);
+    /// The object's x and y axes in world space (unit length).
+    Vector3 right() const;
+    Vector3 up() const;
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+    Transform* parent() const { return _parent; }
+    Transform& root();
+    /// With worldPositionStays the world pose is kept; otherwise the local values are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    /// A direct child by name, or nullptr.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    /// Set whenever this transform or an ancestor changes; whoever reads it may clear it.
+    bool hasChanged = false;
+
+private:
+    friend class GameObject;
+    friend class PlayerLoop;
+
+    struct Affine {
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0; // x' = a x + c y + tx; y' = b x + d y + ty
+        float z = 0, sz = 1, rot = 0, sx = 1, sy = 1;
+    };
+    const Affine& World() const;
+    void MarkChanged();
+
+    Vector3 _localPosition{};
+    float _localRotation = 0.0f;
+    Vector3 _localScale{1.0f, 1.0f, 1.0f};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    mutable Affine _world;
+    mutable bool _worldDirty = true;
+};
+
+} // namespace engine

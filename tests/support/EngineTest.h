@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+/// A fresh folder under the system's temporary folder, removed again with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return _path; }
+    std::filesystem::path operator/(const std::string& name) const { return _path / name; }
+
+private:
+    std::filesystem::path _path;
+};
+
+/// Starts a headless engine with its own data folder for each test and shuts it down after.
+/// Registers an empty scene "TestScene" and makes it active.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// Options for Init; override to change them before SetUp runs Init.
+    virtual engine::AppOptions Options() const;
+
+    TempDir _dataDir;
+};
+
+/// The path of a file written next to the test binaries (the built pawbolt program, say).
+std::filesystem::path BinaryDir();
+std::filesystem::path SourceDir();
+
+} // namespace testing_support
