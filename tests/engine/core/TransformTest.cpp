@@ -1,0 +1,79 @@
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "tests/support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+class TransformTest : public testing_support::EngineTest {};
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+} // namespace
+
+TEST_F(TransformTest, WorldPositionComposesParentTranslationRotationAndScale) {
+    Transform& parent = GameObject::Create("p")->transform();
+    Transform& child = GameObject::Create("c", &parent)->transform();
+    parent.SetLocalPosition({10, 0, 1});
+    parent.SetLocalRotationZ(90);
+    parent.SetLocalScale({2, 2, 1});
+    child.SetLocalPosition({1, 0, 0});
+    ExpectNear(child.position(), {10, 2, 1});
+    EXPECT_NEAR(child.rotationZ(), 90.0f, 1e-4f);
+    ExpectNear(child.lossyScale(), {2, 2, 1});
+    ExpectNear(child.right(), {0, 1, 0});
+
+    child.SetPosition({4, 4, 1});
+    ExpectNear(child.position(), {4, 4, 1});
+    ExpectNear(parent.InverseTransformPoint(child.position()), child.localPosition());
+}
+
+TEST_F(TransformTest, ReparentingKeepsWorldPoseOrLocalValues) {
+    Transform& a = GameObject::Create("a")->transform();
+    Transform& b = GameObject::Create("b")->transform();
+    a.SetPosition({5, 5, 0});
+    b.SetPosition({1, 2, 0});
+    b.SetParent(&a, true);
+    ExpectNear(b.position(), {1, 2, 0});
+    ExpectNear(b.localPosition(), {-4, -3, 0});
+    b.SetParent(nullptr, false);
+    ExpectNear(b.position(), {-4, -3, 0});
+    EXPECT_EQ(a.childCount(), 0);
+}
+
+TEST_F(TransformTest, MovingAParentMarksChildrenChanged) {
+    Transform& a = GameObject::Create("a")->transform();
+    Transform& b = GameObject::Create("b", &a)->transform();
+    b.hasChanged = false;
+    a.Translate({1, 0, 0});
+    EXPECT_TRUE(b.hasChanged);
+    ExpectNear(b.position(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, SiblingOrderCanBeChanged) {
+    Transform& p = GameObject::Create("p")->transform();
+    Transform& x = GameObject::Create("x", &p)->transform();
+    Transform& y = GameObject::Create("y", &p)->transform();
+    Transform& z = GameObject::Create("z", &p)->transform();
+    z.SetSiblingIndex(0);
+    EXPECT_EQ(p.GetChild(0), &z);
+    EXPECT_EQ(x.GetSiblingIndex(), 1);
+    x.SetAsLastSibling();
+    EXPECT_EQ(p.GetChild(2), &x);
+    EXPECT_EQ(p.Find("y"), &y);
+    EXPECT_TRUE(y.IsChildOf(p));
+    EXPECT_EQ(&y.root(), &p);
+}
+
+TEST_F(TransformTest, ParentingIntoOwnChildIsRefused) {
+    Transform& a = GameObject::Create("a")->transform();
+    Transform& b = GameObject::Create("b", &a)->transform();
+    a.SetParent(&b);
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(b.parent(), &a);
+}
