@@ -123,7 +123,8 @@ void Animator::Play(std::string_view stateName) {
         return;
     const int s = _controller->FindState(stateName);
     if (s < 0) {
-        Log::Warning("Animator on '" + gameObject().name() + "': no state named '" + std::string(stateName) + "'");
+        Log::Warning("Animator on '" + gameObject().name() + "': no state named '" + std::string(stateName) +
+                     "'");
         return;
     }
     Enter(s);
@@ -243,8 +244,8 @@ Animator::ClipBindings& Animator::Bindings(int clipIndex) {
                     break;
                 }
             if (b.color == nullptr) {
-                Log::Warning("Animator on '" + gameObject().name() + "', clip '" + clip.name + "': '" + curve.path +
-                             "' has nothing with a colour to animate");
+                Log::Warning("Animator on '" + gameObject().name() + "', clip '" + clip.name + "': '" +
+                             curve.path + "' has nothing with a colour to animate");
                 continue;
             }
         }
@@ -265,7 +266,9 @@ void Animator::Sample(const AnimationClip& clip, float time) {
         case ClipProperty::PositionY:
         case ClipProperty::PositionZ: {
             Vector3 p = t.localPosition();
-            (curve.property == ClipProperty::PositionX ? p.x : curve.property == ClipProperty::PositionY ? p.y : p.z) = v[0];
+            (curve.property == ClipProperty::PositionX   ? p.x
+             : curve.property == ClipProperty::PositionY ? p.y
+                                                         : p.z) = v[0];
             t.SetLocalPosition(p);
             break;
         }
@@ -273,7 +276,9 @@ void Animator::Sample(const AnimationClip& clip, float time) {
         case ClipProperty::ScaleY:
         case ClipProperty::ScaleZ: {
             Vector3 s = t.localScale();
-            (curve.property == ClipProperty::ScaleX ? s.x : curve.property == ClipProperty::ScaleY ? s.y : s.z) = v[0];
+            (curve.property == ClipProperty::ScaleX   ? s.x
+             : curve.property == ClipProperty::ScaleY ? s.y
+                                                      : s.z) = v[0];
             t.SetLocalScale(s);
             break;
         }

@@ -87,7 +87,8 @@ AnimationClip ParseClip(const std::string& name, const Json& j, const std::strin
                 ClipKey key;
                 key.time = Number(Need(kj, "time", kw), kw + ".time");
                 if (key.time < last || key.time < 0.0f || key.time > clip.duration + 1e-6f)
-                    throw Failure{kw + ".time: keys must be in order within 0.." + std::to_string(clip.duration)};
+                    throw Failure{kw + ".time: keys must be in order within 0.." +
+                                  std::to_string(clip.duration)};
                 last = key.time;
                 const Json& v = Need(kj, "value", kw);
                 if (IsColorProperty(curve.property)) {
@@ -156,7 +157,8 @@ int AnimatorController::FindState(std::string_view name) const {
     return -1;
 }
 
-Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std::string_view text, std::string source) {
+Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std::string_view text,
+                                                                            std::string source) {
     using R = Result<std::shared_ptr<const AnimatorController>>;
     Result<Json> parsed = ParseJson(text);
     if (!parsed.ok())

@@ -12,7 +12,18 @@
 namespace engine {
 
 /// What a clip curve drives on its target object.
-enum class ClipProperty { PositionX, PositionY, PositionZ, ScaleX, ScaleY, ScaleZ, Rotation, Active, Color, Alpha };
+enum class ClipProperty {
+    PositionX,
+    PositionY,
+    PositionZ,
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    Rotation,
+    Active,
+    Color,
+    Alpha
+};
 
 struct ClipKey {
     float time = 0.0f;

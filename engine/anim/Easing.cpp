@@ -78,7 +78,8 @@ float Ease(EaseType type, float t) {
     case EaseType::easeOutExpo:
         return 1.0f - std::pow(2.0f, -10.0f * t);
     case EaseType::easeInOutExpo:
-        return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f) : 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
+        return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f)
+                        : 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
     }
     return t;
 }

@@ -110,7 +110,9 @@ void ParticleSystem::Emit(int count) {
 bool ParticleSystem::IsAlive(bool withChildren) const {
     if (_playing || _count > 0)
         return true;
-    return withChildren && AnyInTree(transform(), true, [](ParticleSystem& ps) { return ps.isPlaying() || ps.particleCount() > 0; });
+    return withChildren && AnyInTree(transform(), true, [](ParticleSystem& ps) {
+               return ps.isPlaying() || ps.particleCount() > 0;
+           });
 }
 
 ParticleBurst ParticleSystem::GetBurst(int index) const {
@@ -145,7 +147,8 @@ void ParticleSystem::Spawn(int count) {
         }
         const float speed = startSpeed.Sample();
         p.position = origin + offset;
-        p.velocity = {std::cos(dirDeg * Mathf::Deg2Rad) * speed, std::sin(dirDeg * Mathf::Deg2Rad) * speed, 0.0f};
+        p.velocity = {std::cos(dirDeg * Mathf::Deg2Rad) * speed, std::sin(dirDeg * Mathf::Deg2Rad) * speed,
+                      0.0f};
         p.color = startColor.Sample();
         p.size = startSize.Sample();
         p.age = 0.0f;

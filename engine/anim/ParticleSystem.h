@@ -54,8 +54,8 @@ struct Particle {
 class ParticleSystem : public Component {
 public:
     // Settings (change them before Play; start colour and bursts may change at any time).
-    float duration = 1.0f;       // seconds of one emission cycle
-    bool looping = false;        // start a new cycle at the end of each one
+    float duration = 1.0f; // seconds of one emission cycle
+    bool looping = false;  // start a new cycle at the end of each one
     bool playOnAwake = false;
     MinMaxFloat startLifetime{1.0f};
     MinMaxFloat startSpeed{2.0f};
@@ -67,7 +67,7 @@ public:
     std::vector<ParticleBurst> bursts;
     ParticleShape shape = ParticleShape::Circle;
     float shapeRadius = 0.1f;
-    float coneAngle = 25.0f;    // half-angle in degrees around the cone's direction
+    float coneAngle = 25.0f;     // half-angle in degrees around the cone's direction
     float coneDirection = 90.0f; // degrees from +x, counter-clockwise
     bool useUnscaledTime = false;
     /// Fades each particle's alpha to 0 over its life.

@@ -26,7 +26,7 @@ struct Running {
     std::function<void(float)> onFloat;
     std::function<void(Vector3)> onVector;
     std::function<void(Color)> onColour;
-    float elapsed = 0.0f;   // seconds into the current pass
+    float elapsed = 0.0f; // seconds into the current pass
     float delayLeft = 0.0f;
     float duration = 1.0f;
     bool forward = true;
@@ -236,7 +236,9 @@ bool ParseArgs(GameObject& target, const TweenArgs& args, Parsed& out) {
             auto* s = std::get_if<std::string>(&value);
             if (s == nullptr || (*s != "none" && *s != "loop" && *s != "pingPong"))
                 return bad(key, "must be \"none\", \"loop\" or \"pingPong\"");
-            out.options.loopType = *s == "none" ? LoopType::none : *s == "loop" ? LoopType::loop : LoopType::pingPong;
+            out.options.loopType = *s == "none"   ? LoopType::none
+                                   : *s == "loop" ? LoopType::loop
+                                                  : LoopType::pingPong;
         } else if (key == "islocal" || key == "ignoretimescale") {
             auto* b = std::get_if<bool>(&value);
             if (b == nullptr)

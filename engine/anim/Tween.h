@@ -40,8 +40,9 @@ struct TweenOptions {
 };
 
 /// A tween option value in the table form.
-using TweenArg = std::variant<float, int, bool, std::string, Vector3, Color, std::function<void()>,
-                              std::function<void(float)>, std::function<void(Vector3)>, std::function<void(Color)>>;
+using TweenArg =
+    std::variant<float, int, bool, std::string, Vector3, Color, std::function<void()>,
+                 std::function<void(float)>, std::function<void(Vector3)>, std::function<void(Color)>>;
 
 /// The table form of tween options, as game code writes them:
 ///   TweenArgs{{"from", 1.0f}, {"to", 0}, {"time", 0.3f}, {"easetype", "easeInOutCubic"},

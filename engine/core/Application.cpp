@@ -205,7 +205,9 @@ bool Application::isHeadless() { return S().options.headless; }
 
 const AppOptions& Application::options() { return S().options; }
 
-void Application::AddModule(std::unique_ptr<EngineModule> module) { S().modules.push_back(std::move(module)); }
+void Application::AddModule(std::unique_ptr<EngineModule> module) {
+    S().modules.push_back(std::move(module));
+}
 
 void Application::ClearModules() { S().modules.clear(); }
 

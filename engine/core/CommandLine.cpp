@@ -82,6 +82,17 @@ Result<AppOptions> CommandLine::Parse(const std::vector<std::string>& args) {
             for (const ExtraOption& extra : Extras()) {
                 if (extra.name != arg)
                     continue;
+                if (extra.valueCount > 1 && !extra.valueName.empty()) {
+                    std::vector<std::string> values(static_cast<std::size_t>(extra.valueCount));
+                    for (std::string& each : values)
+                        if (!value(each))
+                            return fail(extra.name + " needs " + extra.valueName);
+                    if (std::string error = extra.applyValues ? extra.applyValues(values) : std::string();
+                        !error.empty())
+                        return fail(extra.name + ": " + error);
+                    handled = true;
+                    break;
+                }
                 std::string optionValue;
                 if (!extra.valueName.empty() && !value(optionValue))
                     return fail(extra.name + " needs " + extra.valueName);

@@ -38,6 +38,10 @@ struct ExtraOption {
     std::string help;
     /// Takes the value (empty for a flag); returns an error text when the value is bad.
     std::function<std::string(std::string_view value)> apply;
+    /// For an option that takes several values ("--screenshot-every N DIR"): how many follow it.
+    /// With more than one, applyValues receives them in order instead of apply.
+    int valueCount = 1;
+    std::function<std::string(const std::vector<std::string>& values)> applyValues{};
 };
 
 class CommandLine {

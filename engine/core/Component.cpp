@@ -22,6 +22,8 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return _enabled && _gameObject->activeInHierarchy(); }
 
+bool Component::isDestroying() const { return _destroying || _gameObject->_destroying; }
+
 bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

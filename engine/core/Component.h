@@ -40,6 +40,9 @@ public:
     void SetEnabled(bool enabled);
     /// Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// True once its own or its object's destruction has begun (while OnDisable and OnDestroy
+    /// run); such a component should get no further callbacks.
+    bool isDestroying() const;
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;

@@ -64,8 +64,7 @@ public:
 
     /// Adds a lambda owned by an object: skipped once the owner is destroyed, removed by RemoveAll.
     template <class Owner, class F>
-        requires(!std::is_member_function_pointer_v<std::decay_t<F>>)
-    EventToken AddOwned(Owner* owner, F&& fn) {
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) EventToken AddOwned(Owner* owner, F&& fn) {
         Entry e;
         e.owner = static_cast<const void*>(owner);
         e.life = LifeOf(owner);

@@ -117,9 +117,7 @@ private:
 namespace engine {
 
 namespace detail {
-template <class T, class M> constexpr bool Overrides(M) {
-    return !std::is_same_v<M, void (Component::*)()>;
-}
+template <class T, class M> constexpr bool Overrides(M) { return !std::is_same_v<M, void (Component::*)()>; }
 } // namespace detail
 
 template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
@@ -204,7 +202,9 @@ template <class T> T* Component::GetComponent() const { return _gameObject->GetC
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return _gameObject->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return _gameObject->GetComponentInParent<T>();
+}
 
 } // namespace engine
 

@@ -147,9 +147,7 @@ void PlayerLoop::RunLateUpdates() {
     RunList(S().late, [](Component& c) { c.LateUpdate(); });
 }
 
-void PlayerLoop::QueueDestroy(Object& object) {
-    S().destroyQueue.push_back({&object, object.lifeToken()});
-}
+void PlayerLoop::QueueDestroy(Object& object) { S().destroyQueue.push_back({&object, object.lifeToken()}); }
 
 void PlayerLoop::RunDeferredDestroys() {
     LoopState& s = S();
@@ -267,7 +265,8 @@ bool PlayerLoop::building() { return S().buildDepth > 0; }
 
 std::size_t PlayerLoop::updateCount() {
     const auto& u = S().updates;
-    return static_cast<std::size_t>(std::count_if(u.begin(), u.end(), [](Component* c) { return c != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(u.begin(), u.end(), [](Component* c) { return c != nullptr; }));
 }
 
 void PlayerLoop::Reset() {

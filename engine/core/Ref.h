@@ -20,8 +20,7 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : _ptr(other.get()) {
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : _ptr(other.get()) {
         if (_ptr != nullptr)
             _life = other.lifeToken();
     }

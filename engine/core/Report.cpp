@@ -1,8 +1,8 @@
 #include "engine/core/Report.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
 namespace engine {

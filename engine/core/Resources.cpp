@@ -53,7 +53,6 @@ GameObject* Resources::Instantiate(const Prefab& prefab, Transform* parent) {
             root->SetName(prefab.name + "(Clone)");
     }
     return root.get(); // an Awake may have destroyed it
-
 }
 
 } // namespace engine

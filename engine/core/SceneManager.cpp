@@ -30,13 +30,16 @@ bool Known(std::string_view name) {
     std::string list;
     for (const auto& [n, b] : S().builders)
         list += (list.empty() ? "" : ", ") + n;
-    Log::Error("SceneManager: no scene named '" + std::string(name) + "' is registered (known: " + list + ")");
+    Log::Error("SceneManager: no scene named '" + std::string(name) + "' is registered (known: " + list +
+               ")");
     return false;
 }
 
 } // namespace
 
-void SceneManager::RegisterScene(std::string name, Builder builder) { S().builders[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterScene(std::string name, Builder builder) {
+    S().builders[std::move(name)] = std::move(builder);
+}
 
 bool SceneManager::HasScene(std::string_view name) { return S().builders.find(name) != S().builders.end(); }
 

@@ -12,6 +12,7 @@ namespace engine {
 void Transform::MarkChanged() {
     _worldDirty = true;
     hasChanged = true;
+    ++_changeCount;
     for (Transform* child : _children)
         child->MarkChanged();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     /// Set whenever this transform or an ancestor changes; whoever reads it may clear it.
     bool hasChanged = false;
 
+    /// Counts every change of this transform or an ancestor (it wraps around). Unlike hasChanged
+    /// nobody clears it, so several readers can each tell whether it moved since they last looked.
+    std::uint32_t changeCount() const { return _changeCount; }
+
 private:
     friend class GameObject;
     friend class PlayerLoop;
@@ -76,6 +81,7 @@ private:
     std::vector<Transform*> _children;
     mutable Affine _world;
     mutable bool _worldDirty = true;
+    std::uint32_t _changeCount = 0;
 };
 
 } // namespace engine

@@ -3,7 +3,6 @@
 #include "engine/core/Result.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 

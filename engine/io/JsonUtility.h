@@ -44,7 +44,9 @@ struct Probe {
     template <class F> void operator()(const char*, F&) {}
 };
 template <class T>
-concept Record = requires(T& t, Probe& p) { t.VisitFields(p); };
+concept Record = requires(T& t, Probe& p) {
+    t.VisitFields(p);
+};
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};

@@ -4,9 +4,8 @@
 #include "engine/core/WallClock.h"
 #include "engine/io/Paths.h"
 
-#include <sqlite3.h>
-
 #include <map>
+#include <sqlite3.h>
 #include <system_error>
 
 namespace engine {
@@ -41,7 +40,8 @@ bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
 sqlite3* TryOpen(const std::filesystem::path& file, std::string& error, bool& corrupt) {
     corrupt = false;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         error = Describe(db);
         sqlite3_close(db);
         return nullptr;
@@ -92,8 +92,8 @@ void MoveAside(const std::filesystem::path& file) {
         if (ec)
             Log::Error("PlayerPrefs: cannot move '" + from.string() + "' aside: " + ec.message());
     }
-    Log::Warning("PlayerPrefs: '" + file.string() + "' is not a readable database; kept as '" + file.string() +
-                 suffix + "' and a new store begins");
+    Log::Warning("PlayerPrefs: '" + file.string() + "' is not a readable database; kept as '" +
+                 file.string() + suffix + "' and a new store begins");
 }
 
 sqlite3* Db() {
@@ -210,7 +210,9 @@ bool PlayerPrefs::Save() {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     ok = ok &&
-         sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value;",
+         sqlite3_prepare_v2(db,
+                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET "
+                            "value = excluded.value;",
                             -1, &upsert, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr) == SQLITE_OK;
     for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
@@ -218,7 +220,8 @@ bool PlayerPrefs::Save() {
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
         if (it->second)
-            sqlite3_bind_text(stmt, 2, it->second->data(), static_cast<int>(it->second->size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, it->second->data(), static_cast<int>(it->second->size()),
+                              SQLITE_STATIC);
         ok = sqlite3_step(stmt) == SQLITE_DONE;
     }
     if (!ok && error.empty())
@@ -229,7 +232,8 @@ bool PlayerPrefs::Save() {
         ok = false;
     if (!ok) {
         Exec(db, "ROLLBACK;");
-        Log::Error("PlayerPrefs: cannot write '" + s.file.string() + "': " + error + "; changes kept for the next save");
+        Log::Error("PlayerPrefs: cannot write '" + s.file.string() + "': " + error +
+                   "; changes kept for the next save");
         return false;
     }
     s.pending.clear();

@@ -53,8 +53,8 @@ const Json* Lookup(std::string_view key) {
 }
 
 void WrongType(std::string_view key, const char* wanted, const Json& found) {
-    Log::Warning("Settings: '" + std::string(key) + "' should be " + wanted + " but is " + JsonTypeName(found) +
-                 "; using the default");
+    Log::Warning("Settings: '" + std::string(key) + "' should be " + wanted + " but is " +
+                 JsonTypeName(found) + "; using the default");
 }
 
 } // namespace

@@ -51,7 +51,8 @@ void MainThread::Post(std::function<void()> work) {
 }
 
 void MainThread::PostDelayed(std::int64_t ms, std::function<void()> work) {
-    AddTimer({Clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)), 0, std::move(work), {}});
+    AddTimer(
+        {Clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)), 0, std::move(work), {}});
 }
 
 void MainThread::Drain() {

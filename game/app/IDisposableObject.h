@@ -12,8 +12,12 @@ public:
     bool valid() const { return _valid; }
 
     /// True only for an existing token that was not disposed.
-    static bool IsValid(const IDisposableObject* refToCheck) { return refToCheck != nullptr && refToCheck->_valid; }
-    static bool IsValid(const std::shared_ptr<IDisposableObject>& refToCheck) { return IsValid(refToCheck.get()); }
+    static bool IsValid(const IDisposableObject* refToCheck) {
+        return refToCheck != nullptr && refToCheck->_valid;
+    }
+    static bool IsValid(const std::shared_ptr<IDisposableObject>& refToCheck) {
+        return IsValid(refToCheck.get());
+    }
 
 private:
     bool _valid = true;

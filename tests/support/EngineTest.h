@@ -2,9 +2,8 @@
 
 #include "engine/core/Application.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace testing_support {

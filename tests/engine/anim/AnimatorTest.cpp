@@ -1,4 +1,5 @@
 #include "engine/anim/Animator.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,5 @@
 #include "engine/anim/ParticleSystem.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"

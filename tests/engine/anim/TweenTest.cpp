@@ -1,5 +1,6 @@
-#include "engine/anim/Easing.h"
 #include "engine/anim/Tween.h"
+
+#include "engine/anim/Easing.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -8,7 +9,6 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace engine;
@@ -20,15 +20,24 @@ TEST(Easing, KnownValues) {
         float expected;
     };
     const Case cases[] = {
-        {EaseType::linear, 0.3f, 0.3f},          {EaseType::easeInQuad, 0.5f, 0.25f},
-        {EaseType::easeOutQuad, 0.5f, 0.75f},    {EaseType::easeInOutQuad, 0.25f, 0.125f},
-        {EaseType::easeInCubic, 0.5f, 0.125f},   {EaseType::easeOutCubic, 0.5f, 0.875f},
-        {EaseType::easeInOutCubic, 0.25f, 0.0625f}, {EaseType::easeInOutCubic, 0.5f, 0.5f},
-        {EaseType::easeInOutCubic, 0.75f, 0.9375f}, {EaseType::easeInQuart, 0.5f, 0.0625f},
-        {EaseType::easeOutQuart, 0.5f, 0.9375f}, {EaseType::easeInOutQuart, 0.25f, 0.03125f},
-        {EaseType::easeInSine, 0.5f, 0.29289f},  {EaseType::easeOutSine, 0.5f, 0.70711f},
-        {EaseType::easeInOutSine, 0.5f, 0.5f},   {EaseType::easeInExpo, 0.5f, 0.03125f},
-        {EaseType::easeOutExpo, 0.5f, 0.96875f}, {EaseType::easeInOutExpo, 0.25f, 0.015625f},
+        {EaseType::linear, 0.3f, 0.3f},
+        {EaseType::easeInQuad, 0.5f, 0.25f},
+        {EaseType::easeOutQuad, 0.5f, 0.75f},
+        {EaseType::easeInOutQuad, 0.25f, 0.125f},
+        {EaseType::easeInCubic, 0.5f, 0.125f},
+        {EaseType::easeOutCubic, 0.5f, 0.875f},
+        {EaseType::easeInOutCubic, 0.25f, 0.0625f},
+        {EaseType::easeInOutCubic, 0.5f, 0.5f},
+        {EaseType::easeInOutCubic, 0.75f, 0.9375f},
+        {EaseType::easeInQuart, 0.5f, 0.0625f},
+        {EaseType::easeOutQuart, 0.5f, 0.9375f},
+        {EaseType::easeInOutQuart, 0.25f, 0.03125f},
+        {EaseType::easeInSine, 0.5f, 0.29289f},
+        {EaseType::easeOutSine, 0.5f, 0.70711f},
+        {EaseType::easeInOutSine, 0.5f, 0.5f},
+        {EaseType::easeInExpo, 0.5f, 0.03125f},
+        {EaseType::easeOutExpo, 0.5f, 0.96875f},
+        {EaseType::easeInOutExpo, 0.25f, 0.015625f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Ease(c.type, c.t), c.expected, 1e-4f) << EaseTypeName(c.type) << " at " << c.t;
@@ -87,9 +96,9 @@ TEST_F(TweenTest, PingPongTurnsAtBothEnds) {
     EXPECT_NEAR(*std::max_element(values.begin(), values.begin() + 90), 10.0f, 0.2f);
     EXPECT_NEAR(values[89], 5.0f, 0.3f);
     EXPECT_NEAR(*std::min_element(values.begin() + 60, values.begin() + 150), 0.0f, 0.2f);
-    EXPECT_LT(values[70], values[65]);  // falling
+    EXPECT_LT(values[70], values[65]);   // falling
     EXPECT_GT(values[130], values[125]); // rising
-    EXPECT_EQ(Tween::Count(*obj), 1);   // never ends by itself
+    EXPECT_EQ(Tween::Count(*obj), 1);    // never ends by itself
 }
 
 TEST_F(TweenTest, IgnoreTimeScaleRunsWhilePausedAndOthersWait) {
@@ -155,18 +164,25 @@ namespace {
 class PopUp : public Component {
 public:
     int zeroed = 0;
-    PopUp() { ExposeOperation("GoToZeroScale", [this] { ++zeroed; }); }
+    PopUp() {
+        ExposeOperation("GoToZeroScale", [this] { ++zeroed; });
+    }
 };
 } // namespace
 
 TEST_F(TweenTest, TableFormDrivesTheSameTweensAndRejectsBadOptions) {
     auto* popup = obj->AddComponent<PopUp>();
     Time::SetTimeScale(0.0f);
-    EXPECT_TRUE(Tween::ScaleTo(*obj, {{"scale", Vector3{1.1f, 1.1f, 1}}, {"time", 0.15f},
-                                      {"ignoretimescale", true}, {"oncomplete", std::string("GoToZeroScale")}}));
+    EXPECT_TRUE(Tween::ScaleTo(*obj, {{"scale", Vector3{1.1f, 1.1f, 1}},
+                                      {"time", 0.15f},
+                                      {"ignoretimescale", true},
+                                      {"oncomplete", std::string("GoToZeroScale")}}));
     Color seen;
-    EXPECT_TRUE(Tween::ValueTo(*obj, {{"from", Color{1, 1, 1, 1}}, {"to", Color{1, 0, 0, 1}}, {"time", 0.3f},
-                                      {"easetype", std::string("easeInOutCubic")}, {"ignoretimescale", true},
+    EXPECT_TRUE(Tween::ValueTo(*obj, {{"from", Color{1, 1, 1, 1}},
+                                      {"to", Color{1, 0, 0, 1}},
+                                      {"time", 0.3f},
+                                      {"easetype", std::string("easeInOutCubic")},
+                                      {"ignoretimescale", true},
                                       {"onupdate", std::function<void(Color)>([&](Color c) { seen = c; })}}));
     Seconds(0.5f);
     EXPECT_EQ(popup->zeroed, 1);
@@ -176,7 +192,9 @@ TEST_F(TweenTest, TableFormDrivesTheSameTweensAndRejectsBadOptions) {
     LogCapture log;
     EXPECT_FALSE(Tween::ValueTo(*obj, {{"from", 1}, {"to", 0}, {"tiem", 0.3f}}));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "\"tiem\""));
-    EXPECT_FALSE(Tween::ValueTo(*obj, {{"from", 1}, {"to", 0}, {"easetype", std::string("wobbly")},
+    EXPECT_FALSE(Tween::ValueTo(*obj, {{"from", 1},
+                                       {"to", 0},
+                                       {"easetype", std::string("wobbly")},
                                        {"onupdate", std::function<void(float)>([](float) {})}}));
     EXPECT_FALSE(Tween::MoveTo(*obj, {{"time", 1.0f}}));
     EXPECT_EQ(Tween::Count(*obj), 0);

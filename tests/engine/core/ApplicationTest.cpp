@@ -1,4 +1,5 @@
 #include "engine/core/Application.h"
+
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Report.h"
@@ -9,7 +10,6 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -77,10 +77,31 @@ TEST_F(ApplicationTest, FrameRunsItsStepsInTheDocumentedOrder) {
     SceneManager::LoadScene("Next");
     g_order.push_back("|");
     Application::RunFrame();
-    const std::vector<std::string> expected = {
-        "events", "FixedUpdate", "physics", "Update", "routine", "tweens", "task", "LateUpdate", "animate",
-        "render", "endOfFrameRoutine", "endOfFrameModules", "|", "events", "FixedUpdate", "physics", "Update",
-        "tweens", "task", "LateUpdate", "animate", "render", "endOfFrameModules", "destroyed", "sceneBuilt"};
+    const std::vector<std::string> expected = {"events",
+                                               "FixedUpdate",
+                                               "physics",
+                                               "Update",
+                                               "routine",
+                                               "tweens",
+                                               "task",
+                                               "LateUpdate",
+                                               "animate",
+                                               "render",
+                                               "endOfFrameRoutine",
+                                               "endOfFrameModules",
+                                               "|",
+                                               "events",
+                                               "FixedUpdate",
+                                               "physics",
+                                               "Update",
+                                               "tweens",
+                                               "task",
+                                               "LateUpdate",
+                                               "animate",
+                                               "render",
+                                               "endOfFrameModules",
+                                               "destroyed",
+                                               "sceneBuilt"};
     EXPECT_EQ(g_order, expected);
 }
 
@@ -110,8 +131,9 @@ TEST(Time, FrameDeltaIsClampedToAThirdOfASecond) {
 }
 
 TEST(CommandLine, ParsesTheEngineOptions) {
-    auto r = CommandLine::Parse({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--scene",
-                                 "Empty", "--data-dir", "/tmp/x", "--report", "r.json", "--log-level", "error"});
+    auto r =
+        CommandLine::Parse({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--scene",
+                            "Empty", "--data-dir", "/tmp/x", "--report", "r.json", "--log-level", "error"});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_TRUE(r->headless);
     EXPECT_EQ(r->frames, 120);
@@ -123,9 +145,14 @@ TEST(CommandLine, ParsesTheEngineOptions) {
 
 TEST(CommandLine, BadOptionsAreErrorsNamingThem) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--frames"}, "--frames"},         {{"--frames", "-3"}, "--frames"},  {{"--frames", "ten"}, "--frames"},
-        {{"--seed", "x"}, "--seed"},        {{"--fixed-dt", "0"}, "--fixed-dt"}, {{"--log-level", "loud"}, "--log-level"},
-        {{"--wat"}, "'--wat'"},             {{"--scene"}, "--scene"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--fixed-dt", "0"}, "--fixed-dt"},
+        {{"--log-level", "loud"}, "--log-level"},
+        {{"--wat"}, "'--wat'"},
+        {{"--scene"}, "--scene"},
     };
     for (const auto& [args, named] : cases) {
         auto r = CommandLine::Parse(args);
@@ -136,10 +163,15 @@ TEST(CommandLine, BadOptionsAreErrorsNamingThem) {
 
 TEST(CommandLine, ExtraOptionsTakePartInParsingAndUsage) {
     std::string seen;
-    CommandLine::AddOption({"--screenshot", "PATH", "save a picture at exit", [&](std::string_view v) {
-                                seen = std::string(v);
-                                return std::string(v.empty() ? "needs a path" : "");
-                            }});
+    ExtraOption shot;
+    shot.name = "--screenshot";
+    shot.valueName = "PATH";
+    shot.help = "save a picture at exit";
+    shot.apply = [&](std::string_view v) {
+        seen = std::string(v);
+        return std::string(v.empty() ? "needs a path" : "");
+    };
+    CommandLine::AddOption(shot);
     EXPECT_TRUE(CommandLine::Parse({"--screenshot", "a.png"}).ok());
     EXPECT_EQ(seen, "a.png");
     EXPECT_NE(CommandLine::Usage().find("--screenshot PATH"), std::string::npos);

@@ -1,9 +1,9 @@
 #include "engine/core/Event.h"
+
 #include "engine/core/GameObject.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace engine;
@@ -47,8 +47,8 @@ TEST(Event, ChangesDuringAnInvocationAreSafe) {
     EventToken second;
     e.Add([&] {
         order.push_back(1);
-        e.Remove(second);                        // removed before it is reached: not called
-        e.Add([&] { order.push_back(3); });      // added: first called next time
+        e.Remove(second);                   // removed before it is reached: not called
+        e.Add([&] { order.push_back(3); }); // added: first called next time
     });
     second = e.Add([&] { order.push_back(2); });
     e.Invoke();

@@ -1,4 +1,5 @@
 #include "engine/core/GameObject.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Ref.h"
@@ -8,7 +9,6 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -51,7 +51,8 @@ TEST_F(GameObjectTest, LifecycleRunsAwakeEnableStartThenUpdatesInOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     Application::RunFrame();
     Application::RunFrame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
 }
 
 TEST_F(GameObjectTest, InactiveObjectAwakesOnFirstActivation) {
@@ -65,8 +66,8 @@ TEST_F(GameObjectTest, InactiveObjectAwakesOnFirstActivation) {
     go->SetActive(false);
     Application::RunFrame();
     go->SetActive(true);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.OnDisable",
-                                                 "a.OnEnable"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                 "a.OnDisable", "a.OnEnable"}));
 }
 
 TEST_F(GameObjectTest, DisabledComponentAwakesButIsNotEnabledOrUpdated) {
@@ -226,12 +227,13 @@ public:
 } // namespace
 
 TEST_F(GameObjectTest, TemplatesSetReferencesBeforeAwake) {
-    Resources::RegisterPrefab("Prefabs/Thing", Prefab{"Thing", [](Transform* parent) {
-                                                          GameObject* go = GameObject::Create("Thing", parent);
-                                                          auto* c = go->AddComponent<NeedsReference>();
-                                                          c->target = GameObject::Create("Target", &go->transform());
-                                                          return go;
-                                                      }});
+    Resources::RegisterPrefab("Prefabs/Thing",
+                              Prefab{"Thing", [](Transform* parent) {
+                                         GameObject* go = GameObject::Create("Thing", parent);
+                                         auto* c = go->AddComponent<NeedsReference>();
+                                         c->target = GameObject::Create("Target", &go->transform());
+                                         return go;
+                                     }});
     const Prefab* prefab = Resources::Load("Prefabs/Thing");
     ASSERT_NE(prefab, nullptr);
     EXPECT_EQ(Resources::Load("Prefabs/Missing"), nullptr);
@@ -246,7 +248,9 @@ namespace {
 class Operable : public Component {
 public:
     int calls = 0;
-    Operable() { ExposeOperation("PauseGame", [this] { ++calls; }); }
+    Operable() {
+        ExposeOperation("PauseGame", [this] { ++calls; });
+    }
 };
 } // namespace
 

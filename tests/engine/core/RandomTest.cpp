@@ -1,8 +1,8 @@
 #include "engine/core/Random.h"
+
 #include "engine/core/WallClock.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <vector>
 

@@ -1,13 +1,13 @@
+#include "engine/core/Routine.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -88,7 +88,8 @@ TEST_F(RoutineTest, NextFrameResumesAfterTheNextFramesUpdate) {
     host->StartRoutine(AfterNextFrame()); // between frames 1 and 2
     Application::RunFrame();
     Application::RunFrame();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"begin1", "Update2", "resumed2", "Render2", "Update3", "Render3"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"begin1", "Update2", "resumed2", "Render2", "Update3", "Render3"}));
 }
 
 TEST_F(RoutineTest, EndOfFrameResumesAfterRendering) {

@@ -1,8 +1,9 @@
+#include "engine/core/SceneManager.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>

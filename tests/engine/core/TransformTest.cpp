@@ -1,5 +1,6 @@
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>

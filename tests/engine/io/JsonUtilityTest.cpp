@@ -1,7 +1,6 @@
 #include "engine/io/JsonUtility.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,10 +106,11 @@ TEST(JsonUtility, NewRecordsWriteTheExactCompactTexts) {
               R"("Currencies":{"Coins":0},"Settings":{"SoundsOn":true,"MusicOn":true,"Notifications":true,)"
               R"("ComicSkiped":false,"CurrentSkin":0},"TutorialState":0,"OwnedSkins":[0],"HighScore":0,)"
               R"("NeedToClearPlayerData":true,"Sessions":0})");
-    EXPECT_EQ(JsonUtility::ToJson(Balance{}),
-              R"({"version":0,"maxLeaderbordItems":20,"sessionsToSkipIntro":3,)"
-              R"("storeUrl":"https://store.example/store/apps/details?id=com.zorv.pawbolt",)"
-              R"("pickUpsValue":{"SMALL_PICKUP":5,"MEDIUM_PICKUP":25,"LARGE_PICKUP":50,"GIANT_PICKUP":100,"COIN":1}})");
+    EXPECT_EQ(
+        JsonUtility::ToJson(Balance{}),
+        R"({"version":0,"maxLeaderbordItems":20,"sessionsToSkipIntro":3,)"
+        R"("storeUrl":"https://store.example/store/apps/details?id=com.zorv.pawbolt",)"
+        R"("pickUpsValue":{"SMALL_PICKUP":5,"MEDIUM_PICKUP":25,"LARGE_PICKUP":50,"GIANT_PICKUP":100,"COIN":1}})");
 }
 
 TEST(JsonUtility, RoundTripsAndOverlaysOnlyThePresentKeys) {
@@ -133,7 +133,8 @@ TEST(JsonUtility, RoundTripsAndOverlaysOnlyThePresentKeys) {
 
 TEST(JsonUtility, IntegersAcceptQuotedDigits) {
     Balance b;
-    ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"maxLeaderbordItems":"30","sessionsToSkipIntro":"-2"})", b).ok());
+    ASSERT_TRUE(
+        JsonUtility::FromJsonOverwrite(R"({"maxLeaderbordItems":"30","sessionsToSkipIntro":"-2"})", b).ok());
     EXPECT_EQ(b.maxLeaderbordItems, 30);
     EXPECT_EQ(b.sessionsToSkipIntro, -2);
     Mixed m;

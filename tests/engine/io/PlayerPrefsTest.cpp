@@ -1,11 +1,11 @@
-#include "engine/core/Log.h"
 #include "engine/io/PlayerPrefs.h"
-#include "tests/support/EngineTest.h"
 
-#include <gtest/gtest.h>
+#include "engine/core/Log.h"
+#include "tests/support/EngineTest.h"
 
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>

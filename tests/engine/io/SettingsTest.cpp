@@ -1,10 +1,10 @@
-#include "engine/core/Log.h"
 #include "engine/io/Settings.h"
+
+#include "engine/core/Log.h"
 #include "tests/support/EngineTest.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -14,7 +14,8 @@ void Write(const std::filesystem::path& p, const std::string& text) { std::ofstr
 
 TEST(Settings, OverrideFileLaysOverTheBaseKeyByKey) {
     testing_support::TempDir dir;
-    Write(dir / "base.json", R"({"cloud":{"host":"127.0.0.1","port":8080},"net":{"timeoutSeconds":10.5},"fast":true})");
+    Write(dir / "base.json",
+          R"({"cloud":{"host":"127.0.0.1","port":8080},"net":{"timeoutSeconds":10.5},"fast":true})");
     Write(dir / "over.json", R"({"cloud":{"port":9090}})");
     ASSERT_TRUE(Settings::Load(dir / "base.json", dir / "over.json").ok());
     EXPECT_EQ(Settings::GetString("cloud.host"), "127.0.0.1");

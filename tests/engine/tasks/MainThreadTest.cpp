@@ -1,14 +1,14 @@
+#include "engine/tasks/MainThread.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
-#include "engine/tasks/MainThread.h"
 #include "engine/tasks/Task.h"
 #include "engine/tasks/WorkerPool.h"
 #include "tests/support/EngineTest.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace engine;

@@ -1,3 +1,5 @@
+#include "game/app/Singleton.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -5,11 +7,9 @@
 #include "engine/core/SceneManager.h"
 #include "game/app/IDisposableObject.h"
 #include "game/app/LayersInfo.h"
-#include "game/app/Singleton.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace engine;
@@ -61,7 +61,8 @@ TEST_F(SingletonTest, InstanceWithNothingInTheSceneMakesANamedObject) {
 }
 
 TEST_F(SingletonTest, ASecondComponentInANewSceneDestroysItselfAndTheFirstStays) {
-    SceneManager::RegisterScene("WithKept", [](Scene&) { GameObject::Create("dup")->AddComponent<Demo::Kept>(); });
+    SceneManager::RegisterScene("WithKept",
+                                [](Scene&) { GameObject::Create("dup")->AddComponent<Demo::Kept>(); });
     Demo::Kept* first = GameObject::Create("first")->AddComponent<Demo::Kept>();
     LogCapture log;
     SceneManager::LoadScene("WithKept");
@@ -75,12 +76,13 @@ TEST_F(SingletonTest, ASecondComponentInANewSceneDestroysItselfAndTheFirstStays)
 }
 
 TEST_F(SingletonTest, SelfCreatorIsCopiedFromItsTemplateUnderTheParentObject) {
-    Resources::RegisterPrefab("Prefabs/FromTemplate", Prefab{"SoundRig", [](Transform* parent) {
-                                                                 GameObject* root = GameObject::Create("rig", parent);
-                                                                 GameObject* inner = GameObject::Create("inner", &root->transform());
-                                                                 inner->AddComponent<Demo::FromTemplate>()->volume = 7;
-                                                                 return root;
-                                                             }});
+    Resources::RegisterPrefab("Prefabs/FromTemplate",
+                              Prefab{"SoundRig", [](Transform* parent) {
+                                         GameObject* root = GameObject::Create("rig", parent);
+                                         GameObject* inner = GameObject::Create("inner", &root->transform());
+                                         inner->AddComponent<Demo::FromTemplate>()->volume = 7;
+                                         return root;
+                                     }});
     LogCapture log;
     Demo::FromTemplate* t = Demo::FromTemplate::Instance();
     ASSERT_NE(t, nullptr);
@@ -98,7 +100,8 @@ TEST_F(SingletonTest, SelfCreatorWithoutATemplateKeepsTheStandIn) {
     LogCapture log;
     Demo::Orphan* o = Demo::Orphan::Instance();
     ASSERT_NE(o, nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "[Singleton] Error! Can't find prefab by path = Prefabs/Nowhere"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "[Singleton] Error! Can't find prefab by path = Prefabs/Nowhere"));
     EXPECT_EQ(o->gameObject().name(), "[Singleton] Demo.Orphan");
     Object::DestroyImmediate(&o->gameObject());
 }

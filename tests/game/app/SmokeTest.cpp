@@ -1,10 +1,9 @@
 #include "engine/io/Json.h"
 #include "tests/support/EngineTest.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -12,8 +11,8 @@ namespace {
 
 /// Runs the built game with arguments; returns its exit code.
 int RunGame(const std::string& args) {
-    const std::string cmd = (testing_support::BinaryDir() / "game" / "pawbolt").string() + " " + args +
-                            " >/dev/null 2>&1";
+    const std::string cmd =
+        (testing_support::BinaryDir() / "game" / "pawbolt").string() + " " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -46,6 +45,7 @@ TEST(Pawbolt, BadCommandLinesExitWithTwoAndNoDisplayWithOne) {
     EXPECT_EQ(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " +
                            (testing_support::BinaryDir() / "game" / "pawbolt").string() +
                            " --scene Empty --frames 1 >/dev/null 2>&1")
-                              .c_str()) >> 8,
+                              .c_str()) >>
+                  8,
               1);
 }
