@@ -1,0 +1,54 @@
+#include "game/world/DifficultyInfoHolder.h"
+
+#include "engine/io/JsonUtility.h"
+#include "engine/io/Paths.h"
+
+#include <fstream>
+#include <sstream>
+
+std::optional<DifficultyInfo> DifficultyInfoHolder::GetInfo(int index) const {
+    if (index < 0 || index >= static_cast<int>(difficultyInfos.size()))
+        return std::nullopt;
+    return difficultyInfos[static_cast<std::size_t>(index)];
+}
+
+engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Parse(std::string_view text,
+                                                                 const std::string& source) {
+    using R = engine::Result<DifficultyInfoHolder>;
+    auto read = engine::JsonUtility::FromJson<DifficultyInfoHolder>(text);
+    if (!read.ok())
+        return R::Fail(source + ": " + read.error());
+    const auto& steps = read.value().difficultyInfos;
+    if (steps.empty())
+        return R::Fail(source + ": \"difficultyInfos\" has no steps");
+    int previousMax = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const DifficultyInfo& s = steps[i];
+        const std::string where = source + ": step " + std::to_string(i);
+        if (s.GetDifficulty() < 0 || s.GetDifficulty() > 2)
+            return R::Fail(where + ": _maxDifficulty must be 0, 1 or 2, not " +
+                           std::to_string(s.GetDifficulty()));
+        if (!(s.GetSpeedMultiplier() > 0.0f))
+            return R::Fail(where + ": _speedMultiplier must be more than 0");
+        const bool final = s.GetScore() <= 0;
+        if (final && i + 1 != steps.size())
+            return R::Fail(where + ": a final step (_maxScore 0 or less) must be the last");
+        if (!final && s.GetScore() <= previousMax)
+            return R::Fail(where + ": _maxScore " + std::to_string(s.GetScore()) +
+                           " must be above the step before");
+        if (!final)
+            previousMax = s.GetScore();
+    }
+    if (steps.back().GetScore() > 0)
+        return R::Fail(source + ": the last step must be final (_maxScore 0 or less)");
+    return read;
+}
+
+engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Load(const std::string& relativePath) {
+    std::ifstream in(engine::Paths::Asset(relativePath), std::ios::binary);
+    if (!in)
+        return engine::Result<DifficultyInfoHolder>::Fail(relativePath + ": cannot be opened");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), relativePath);
+}

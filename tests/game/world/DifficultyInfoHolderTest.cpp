@@ -1,0 +1,45 @@
+#include "game/world/DifficultyInfoHolder.h"
+
+#include "engine/io/Paths.h"
+#include "tests/support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+TEST(DifficultyInfoHolder, TheShippedTableLoadsAndEndsWithAFinalStep) {
+    engine::Paths::SetAssetsDir(testing_support::SourceDir() / "assets");
+    auto table = DifficultyInfoHolder::Load();
+    ASSERT_TRUE(table.ok()) << table.error();
+    const auto& steps = table.value().difficultyInfos;
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_LE(steps.back().GetScore(), 0);
+    EXPECT_EQ(steps.front().GetDifficulty(), 0);
+    EXPECT_FLOAT_EQ(steps.front().GetSpeedMultiplier(), 1.0f);
+    EXPECT_TRUE(table.value().GetInfo(0).has_value());
+    EXPECT_FALSE(table.value().GetInfo(static_cast<int>(steps.size())).has_value());
+    EXPECT_FALSE(table.value().GetInfo(-1).has_value());
+    engine::Paths::Reset();
+}
+
+TEST(DifficultyInfoHolder, BadTablesNameTheStepAndTheField) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"difficultyInfos": []})", "no steps"},
+        {R"({"difficultyInfos": [{"_maxScore": 10, "_maxDifficulty": 3, "_speedMultiplier": 1}]})",
+         "step 0: _maxDifficulty"},
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_maxDifficulty": 0, "_speedMultiplier": 0}]})",
+         "_speedMultiplier"},
+        {R"({"difficultyInfos": [{"_maxScore": 0}, {"_maxScore": 5}]})", "step 0: a final step"},
+        {R"({"difficultyInfos": [{"_maxScore": 50}, {"_maxScore": 40}, {"_maxScore": 0}]})",
+         "step 1: _maxScore 40"},
+        {R"({"difficultyInfos": [{"_maxScore": 50}]})", "last step must be final"},
+        {R"({"difficultyInfos": [{"_maxScore": "lots"}]})", "difficultyInfos[0]._maxScore"},
+    };
+    for (const auto& [text, named] : cases) {
+        auto r = DifficultyInfoHolder::Parse(text, "difficulty.json");
+        ASSERT_FALSE(r.ok()) << text;
+        EXPECT_NE(r.error().find(named), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find("difficulty.json"), std::string::npos) << r.error();
+    }
+    auto single = DifficultyInfoHolder::Parse(R"({"difficultyInfos": [{"_maxScore": 0}]})", "one.json");
+    ASSERT_TRUE(single.ok()) << single.error();
+    EXPECT_EQ(single.value().GetInfo(0)->GetScore(), 0);
+}
