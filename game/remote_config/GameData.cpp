@@ -1,0 +1,36 @@
+#include "game/remote_config/GameData.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/Settings.h"
+
+#include <algorithm>
+
+namespace Services::RemoteConfigs {
+namespace {
+
+/// A host name, optionally with a port: letters, digits, dots, hyphens and one colon.
+bool IsPlainHost(const std::string& host) {
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-' || c == ':';
+    });
+}
+
+} // namespace
+
+GameData::GameData() : storeUrl(DefaultStoreUrl()) {}
+
+std::string GameData::ToJson() const { return engine::JsonUtility::ToJson(*this); }
+
+std::string GameData::DefaultStoreUrl() {
+    std::string host = engine::Settings::GetString(STORE_HOST_SETTING, DEFAULT_STORE_HOST);
+    if (!IsPlainHost(host)) {
+        engine::Log::Warning(std::string("[GameData] setting '") + STORE_HOST_SETTING +
+                             "' is not a host name (\"" + host + "\"); using " + DEFAULT_STORE_HOST);
+        host = DEFAULT_STORE_HOST;
+    }
+    return "https://" + host + "/store/apps/details?id=com.zorv.pawbolt";
+}
+
+} // namespace Services::RemoteConfigs
