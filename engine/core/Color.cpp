@@ -1,5 +1,8 @@
 #include "engine/core/Color.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 std::optional<Color> Color::FromHex(std::string_view text) {
@@ -26,6 +29,11 @@ std::optional<Color> Color::FromHex(std::string_view text) {
         bytes[i / 2] = static_cast<std::uint8_t>(value);
     }
     return FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+Color32 Color::ToBytes() const {
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(r), byte(g), byte(b), byte(a)};
 }
 
 } // namespace engine

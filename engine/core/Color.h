@@ -6,7 +6,16 @@
 
 namespace engine {
 
-/// An RGBA colour, each channel 0..1 (linear blend, straight alpha).
+/// An 8-bit-per-channel colour, as stored in pixels and screenshots.
+struct Color32 {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    constexpr bool operator==(const Color32&) const = default;
+};
+
+/// A straight-alpha RGBA colour with channels from 0 to 1. Tints multiply channel by channel.
 struct Color {
     float r = 1.0f;
     float g = 1.0f;
@@ -19,7 +28,10 @@ struct Color {
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
-    static constexpr Color FromBytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+    static constexpr Color red() { return {1, 0, 0, 1}; }
+    static constexpr Color green() { return {0, 1, 0, 1}; }
+    static constexpr Color blue() { return {0, 0, 1, 1}; }
+    static constexpr Color FromBytes(int r, int g, int b, int a = 255) {
         return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
     }
     /// "#RRGGBB" or "#RRGGBBAA" (the '#' is optional); nullopt for anything else.
@@ -32,7 +44,11 @@ struct Color {
     static constexpr Color LerpUnclamped(Color x, Color y, float t) {
         return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
     }
+    /// The channels as bytes, rounded and clamped.
+    Color32 ToBytes() const;
+
     constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+    constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     constexpr bool operator==(const Color&) const = default;
 };
 
