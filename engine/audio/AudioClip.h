@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// Sound data: 16-bit samples, mono or stereo, interleaved, at a sample rate. Immutable once made,
+/// so many voices can share one clip (hold it in a std::shared_ptr<const AudioClip>).
+class AudioClip {
+public:
+    /// Reads a WAV file: PCM 16-bit or 32-bit float (also in the extensible header), mono or
+    /// stereo. A file that is missing or does not decode is an error naming the file and the
+    /// reason. Float samples are converted to 16 bits.
+    static Result<std::shared_ptr<const AudioClip>> LoadWav(const std::filesystem::path& file);
+    /// The same from bytes already in memory; name is used in messages and as the clip's name.
+    static Result<std::shared_ptr<const AudioClip>> FromWavBytes(std::span<const std::uint8_t> bytes,
+                                                                 std::string name);
+    /// A clip from float samples in -1..1 (interleaved when stereo); values outside are clipped.
+    /// Fails on a bad channel count (1 or 2), a rate outside 1000..384000 Hz or no whole frame.
+    static Result<std::shared_ptr<const AudioClip>> Create(std::string name, std::span<const float> samples,
+                                                           int channels, int frequency);
+
+    /// The file stem for loaded clips.
+    const std::string& name() const { return _name; }
+    int channels() const { return _channels; }
+    /// Sample frames per second (Hz).
+    int frequency() const { return _frequency; }
+    /// Sample frames (one sample per channel each).
+    std::size_t samples() const { return _data.size() / static_cast<std::size_t>(_channels); }
+    /// Seconds.
+    double length() const { return static_cast<double>(samples()) / _frequency; }
+    /// Interleaved 16-bit samples.
+    std::span<const std::int16_t> data() const { return _data; }
+
+private:
+    /// Decodes WAV bytes; `source` names them in messages, `name` becomes the clip's name.
+    static Result<std::shared_ptr<const AudioClip>> DecodeWav(std::span<const std::uint8_t> bytes,
+                                                              const std::string& source, std::string name);
+    AudioClip(std::string name, int channels, int frequency, std::vector<std::int16_t> data);
+
+    std::string _name;
+    int _channels = 1;
+    int _frequency = 44100;
+    std::vector<std::int16_t> _data;
+};
+
+} // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioBackend.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct AudioState {
+    std::unique_ptr<AudioBackend> backend;
+    std::vector<AudioSource*> sources;
+};
+
+AudioState& S() {
+    static AudioState s;
+    return s;
+}
+
+} // namespace
+
+AudioBackend& AudioSystem::backend() {
+    AudioState& s = S();
+    if (!s.backend)
+        s.backend = std::make_unique<NullAudioBackend>();
+    return *s.backend;
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    AudioState& s = S();
+    for (AudioSource* source : s.sources)
+        source->ReleaseVoice();
+    s.backend = std::move(backend);
+}
+
+const char* AudioSystem::backendName() { return backend().name(); }
+
+void AudioSystem::Update() {
+    for (AudioSource* source : S().sources)
+        source->PushGain();
+    backend().Update();
+}
+
+std::size_t AudioSystem::sourceCount() { return S().sources.size(); }
+
+void AudioSystem::Register(AudioSource* source) { S().sources.push_back(source); }
+
+void AudioSystem::Unregister(AudioSource* source) { std::erase(S().sources, source); }
+
+} // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+/// Whether the network is reachable, as a background check of the configured cloud host finds it:
+/// the host is connected to (TCP, and TLS for https) every few seconds on a thread of its own and
+/// the answer is cached, so reading it costs nothing. False before the first check has answered,
+/// when no host is configured, and always with --offline. Tests can force either answer.
+class Network {
+public:
+    static bool IsReachable();
+
+    /// Starts (or restarts) the background check of `host` ("http://127.0.0.1:8787",
+    /// "https://cloud.example", or a bare "host:port", taken as https) every intervalSeconds, each
+    /// attempt given at most timeoutSeconds. The first check starts at once. NetModule calls it
+    /// at start-up with the settings "cloud.host", "net.reachabilityIntervalSeconds" and
+    /// "net.reachabilityTimeoutSeconds".
+    static void StartChecking(std::string host, double intervalSeconds = 5.0, double timeoutSeconds = 3.0);
+    /// Stops the check and forgets its answer.
+    static void StopChecking();
+    /// Asks for a check now rather than at the end of the interval (does not wait for it).
+    static void CheckNow();
+    /// Checks answered since StartChecking.
+    static std::uint64_t checkCount();
+    /// The host being checked; empty when none.
+    static std::string checkedHost();
+
+    /// --offline: IsReachable is false whatever the check finds.
+    static void SetOffline(bool offline);
+    static bool isOffline();
+    /// Tests: a fixed answer (over --offline too); nullopt goes back to the check.
+    static void ForceReachability(std::optional<bool> reachable);
+};
+
+} // namespace engine
