@@ -1,0 +1,20 @@
+#!/usr/bin/env python3
+"""Writes every SVG under assets/art/ and the hero armature assets/armatures/Hero.json.
+
+Run it after changing a drawing or an animation here: python3 tools/artgen/generate.py
+Then check the result with python3 tools/artgen/validate.py.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import armature  # noqa: E402
+import backdrop  # noqa: E402
+import props  # noqa: E402
+
+if __name__ == "__main__":
+    props.build()
+    backdrop.build()
+    armature.build()
+    print("art written")
