@@ -1,13 +1,19 @@
+#include "engine/anim/AnimationModules.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Application.h"
 #include "engine/net/NetModule.h"
+#include "engine/render/RenderModule.h"
+#include "engine/ui/UIModule.h"
 #include "game/scenes/SceneRegistry.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
+    engine::RegisterRenderOptions();
     engine::RegisterAudioOptions();
     engine::RegisterNetOptions();
+    engine::AddInterfaceModules(); // input, rendering, interface
+    engine::AddAnimationModules();
     engine::Application::AddModule(std::make_unique<engine::AudioModule>());
     engine::Application::AddModule(std::make_unique<engine::NetModule>());
     RegisterGameScenes();

@@ -5,6 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +199,58 @@ void ParticleSystem::Simulate(float dt) {
         } else {
             _playing = false;
         }
+    }
+}
+
+namespace {
+/// A soft round dot, the look of a particle with no sprite of its own.
+const Sprite& Dot() {
+    static const Sprite dot = [] {
+        constexpr int kSize = 32;
+        std::vector<Color32> pixels(kSize * kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = (x + 0.5f) / kSize * 2.0f - 1.0f, dy = (y + 0.5f) / kSize * 2.0f - 1.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float a = Mathf::Clamp01(1.0f - d);
+                pixels[static_cast<std::size_t>(y * kSize + x)] = {255, 255, 255, static_cast<std::uint8_t>(a * a * 255.0f)};
+            }
+        return Sprite::Create(Texture::FromPixels(kSize, kSize, pixels, "particle-dot"), static_cast<float>(kSize));
+    }();
+    return dot;
+}
+} // namespace
+
+Bounds ParticleSystem::bounds() const {
+    if (_count == 0)
+        return Bounds(transform().position(), {0.0f, 0.0f, 0.0f});
+    Vector3 lo = _particles[0].position, hi = lo;
+    for (std::size_t i = 0; i < _count; ++i) {
+        const Vector3 p = _particles[i].position;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    return Bounds((lo + hi) * 0.5f, hi - lo);
+}
+
+void ParticleSystem::Draw(RenderContext& context) {
+    if (_count == 0)
+        return;
+    if (_loadedSprite != sprite || (!sprite.empty() && !_sprite.valid())) {
+        _loadedSprite = sprite;
+        _sprite = sprite.empty() ? Sprite() : Sprite::Load(sprite);
+    }
+    const Sprite& look = sprite.empty() ? Dot() : _sprite;
+    const Vector2 native = look.worldSize();
+    if (native.x <= 0.0f || native.y <= 0.0f)
+        return;
+    for (std::size_t i = 0; i < _count; ++i) {
+        const Particle& p = _particles[i];
+        Color c = p.color;
+        if (fadeOut)
+            c.a *= 1.0f - p.age / p.lifetime;
+        const float s = p.size / native.x;
+        context.DrawSprite(look, p.position, 0.0f, {s, s}, c);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/core/EngineModule.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ struct Particle {
 /// A particle effect: emits tinted sprites from a circle or a cone, by rate and by bursts, and
 /// moves them under gravity until their lifetime ends. Particles live in a buffer of
 /// maxParticles made when the effect wakes, so a playing effect allocates nothing.
-class ParticleSystem : public Component {
+class ParticleSystem : public Renderer {
 public:
     // Settings (change them before Play; start colour and bursts may change at any time).
     float duration = 1.0f; // seconds of one emission cycle
@@ -101,6 +103,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    Bounds bounds() const override;
+    void Draw(RenderContext& context) override;
+
 private:
     void Spawn(int count);
     void Reserve();
@@ -111,6 +116,8 @@ private:
     float _cycleTime = 0.0f;
     float _rateCarry = 0.0f;
     std::vector<char> _burstDone;
+    Sprite _sprite; // loaded on first draw
+    std::string _loadedSprite;
 };
 
 /// Simulates every enabled particle effect after LateUpdate.

@@ -11,6 +11,11 @@ Json& Fields() {
     static Json fields = Json::object();
     return fields;
 }
+
+std::map<std::string, std::function<Json()>>& Providers() {
+    static std::map<std::string, std::function<Json()>> providers;
+    return providers;
+}
 } // namespace
 
 void Report::Set(const std::string& key, Json value) { Fields()[key] = std::move(value); }
@@ -27,9 +32,21 @@ Json Report::Build() {
     r["firstErrors"] = Log::firstErrors();
     for (auto it = Fields().begin(); it != Fields().end(); ++it)
         r[it.key()] = it.value();
+    for (const auto& [key, provider] : Providers())
+        if (provider)
+            r[key] = provider();
     return r;
 }
 
-void Report::Clear() { Fields() = Json::object(); }
+void Report::SetProvider(const std::string& key, std::function<Json()> provider) {
+    Providers()[key] = std::move(provider);
+}
+
+void Report::RemoveProvider(const std::string& key) { Providers().erase(key); }
+
+void Report::Clear() {
+    Fields() = Json::object();
+    Providers().clear();
+}
 
 } // namespace engine

@@ -1,0 +1,1 @@
+target_link_libraries(engine_anim PUBLIC engine_render)

@@ -1,0 +1,284 @@
+#include "engine/render/RenderModule.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/io/Settings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+bool ParsePositive(std::string_view text, int& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && out > 0;
+}
+
+SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Renderer* Ren(void* p) { return static_cast<SDL_Renderer*>(p); }
+
+} // namespace
+
+RenderOptions& CommandLineRenderOptions() {
+    static RenderOptions options;
+    return options;
+}
+
+void RegisterRenderOptions() {
+    CommandLine::AddOption(
+        {"--no-render", "", "draw nothing (fast simulation; cameras still work)", [](std::string_view) {
+             CommandLineRenderOptions().noRender = true;
+             return std::string();
+         }});
+    CommandLine::AddOption({"--fullscreen", "", "open the window full screen", [](std::string_view) {
+                                CommandLineRenderOptions().fullscreen = true;
+                                return std::string();
+                            }});
+    CommandLine::AddOption({"--window-size", "WxH",
+                            "window or offscreen size in pixels, for example 1280x720",
+                            [](std::string_view v) {
+                                const std::size_t x = v.find('x');
+                                int w = 0, h = 0;
+                                if (x == std::string_view::npos || !ParsePositive(v.substr(0, x), w) ||
+                                    !ParsePositive(v.substr(x + 1), h) || w > 16384 || h > 16384)
+                                    return "needs a size like 1280x720, not '" + std::string(v) + "'";
+                                CommandLineRenderOptions().width = w;
+                                CommandLineRenderOptions().height = h;
+                                return std::string();
+                            }});
+    CommandLine::AddOption(
+        {"--screenshot", "PATH", "write a PNG of the last frame to PATH at exit", [](std::string_view v) {
+             if (v.empty())
+                 return std::string("needs a file name");
+             CommandLineRenderOptions().screenshotPath = std::string(v);
+             return std::string();
+         }});
+    ExtraOption every{"--screenshot-every", "N DIR", "write a PNG of every Nth frame into DIR", nullptr};
+    every.valueCount = 2;
+    every.applyValues = [](const std::vector<std::string>& values) {
+        int n = 0;
+        if (!ParsePositive(values[0], n))
+            return "N must be a whole number of frames above 0, not '" + values[0] + "'";
+        if (values[1].empty())
+            return std::string("needs a folder");
+        CommandLineRenderOptions().screenshotEvery = n;
+        CommandLineRenderOptions().screenshotDir = values[1];
+        return std::string();
+    };
+    CommandLine::AddOption(std::move(every));
+}
+
+RenderModule::RenderModule() : RenderModule(CommandLineRenderOptions()) {}
+RenderModule::RenderModule(RenderOptions options) : _options(std::move(options)) {}
+
+RenderModule::~RenderModule() { Shutdown(); }
+
+Status RenderModule::Init(const AppOptions& appOptions) {
+    const int width = _options.width > 0 ? _options.width : Settings::GetInt("window.width", 1280);
+    const int height = _options.height > 0 ? _options.height : Settings::GetInt("window.height", 720);
+    if (width <= 0 || height <= 0)
+        return Status::Fail("the window size " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is not usable (settings window.width and window.height)");
+    const bool fullscreen = _options.fullscreen.value_or(Settings::GetBool("window.fullscreen", false));
+    _finalScreenshotTaken = false;
+    _frames = 0;
+    Screen::SetTargetSize(width, height);
+    Graphics::SetTargetSize(width, height);
+    if (_options.noRender) {
+        if (!_options.screenshotPath.empty() || _options.screenshotEvery > 0)
+            return Status::Fail("screenshots need drawing: drop --no-render or the screenshot options");
+        return Status::Ok();
+    }
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (appOptions.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Draw straight into the offscreen driver's framebuffer: no OpenGL window texture behind
+        // the software renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    _videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (_videoStarted) {
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (fullscreen && !appOptions.headless)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
+        if (_window != nullptr) {
+            if (!appOptions.headless)
+                _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_ACCELERATED);
+            if (_renderer == nullptr)
+                _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (_renderer == nullptr && appOptions.headless) {
+        // No video driver at all: draw into a plain surface with the software renderer.
+        Log::Warning(std::string("render: the offscreen video driver is unavailable (") + SDL_GetError() +
+                     "); drawing into memory instead");
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (_surface != nullptr)
+            _renderer = SDL_CreateSoftwareRenderer(static_cast<SDL_Surface*>(_surface));
+    }
+    if (_renderer == nullptr) {
+        const std::string why = SDL_GetError();
+        Shutdown();
+        return Status::Fail("cannot open a window with a renderer (" + why +
+                            "); run with --headless to draw offscreen, or --no-render");
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(Ren(_renderer), &info) == 0 && info.name != nullptr)
+        _rendererName = info.name;
+    Graphics::Attach(_renderer);
+    UpdateTargetSize();
+    Log::Info("render: " + std::to_string(Graphics::targetWidth()) + "x" +
+              std::to_string(Graphics::targetHeight()) + " with the " + _rendererName + " renderer" +
+              (appOptions.headless ? " (offscreen)" : ""));
+    return Status::Ok();
+}
+
+void RenderModule::UpdateTargetSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(Ren(_renderer), &w, &h) == 0 && w > 0 && h > 0) {
+        Graphics::SetTargetSize(w, h);
+        Screen::SetTargetSize(w, h);
+    }
+}
+
+void RenderModule::AddOverlay(RenderOverlay* overlay) {
+    if (overlay != nullptr && std::find(_overlays.begin(), _overlays.end(), overlay) == _overlays.end())
+        _overlays.push_back(overlay);
+}
+
+void RenderModule::RemoveOverlay(RenderOverlay* overlay) { std::erase(_overlays, overlay); }
+
+void RenderModule::Render() {
+    if (_renderer == nullptr)
+        return;
+    UpdateTargetSize();
+    Graphics::ResetStats();
+
+    _cameras.clear();
+    for (Camera* c : Camera::all())
+        if (c->isActiveAndEnabled())
+            _cameras.push_back(c);
+    std::sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
+        return a->depth() != b->depth() ? a->depth() < b->depth() : a->GetInstanceID() < b->GetInstanceID();
+    });
+    for (Renderer* r : Renderer::all())
+        r->_visible = false;
+    if (_cameras.empty())
+        Graphics::Clear(Color::black());
+    for (std::size_t i = 0; i < _cameras.size(); ++i)
+        DrawCamera(*_cameras[i], i == 0);
+    for (RenderOverlay* overlay : _overlays)
+        overlay->DrawOverlay();
+    Graphics::EndFrame();
+}
+
+void RenderModule::DrawCamera(Camera& camera, bool first) {
+    if (camera.clearBackground() || first)
+        Graphics::Clear(camera.clearBackground() ? camera.backgroundColor() : Color::black());
+    RenderContext context(camera, Graphics::targetWidth(), Graphics::targetHeight());
+    const Rect& view = context.view();
+    _items.clear();
+    for (Renderer* r : Renderer::all()) {
+        if (!r->isActiveAndEnabled())
+            continue;
+        const Bounds b = r->bounds();
+        const Vector3 lo = b.min(), hi = b.max();
+        if (hi.x < view.xMin() || lo.x > view.xMax() || hi.y < view.yMin() || lo.y > view.yMax())
+            continue;
+        _items.push_back(
+            {r, r->sortingLayerID(), r->sortingOrder(), r->transform().position().z, r->GetInstanceID()});
+    }
+    std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.z != b.z)
+            return a.z > b.z;
+        return a.id < b.id;
+    });
+    for (const DrawItem& item : _items) {
+        item.renderer->_visible = true;
+        item.renderer->Draw(context);
+    }
+}
+
+void RenderModule::SaveScreenshot(const std::string& path) {
+    Result<Pixels> pixels = ScreenCapture::CaptureNow();
+    if (!pixels.ok()) {
+        Log::Error("cannot write screenshot '" + path + "': " + pixels.error());
+        return;
+    }
+    if (Status st = pixels->SavePNG(path); !st.ok())
+        Log::Error(st.error());
+    else
+        Log::Info("screenshot written to " + path);
+}
+
+void RenderModule::EndOfFrame() {
+    if (_renderer == nullptr)
+        return;
+    ++_frames;
+    ScreenCapture::WritePending();
+    if (_options.screenshotEvery > 0 && _frames % _options.screenshotEvery == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(_frames));
+        SaveScreenshot((std::filesystem::path(_options.screenshotDir) / name).string());
+    }
+    const std::int64_t limit = Application::options().frames;
+    if (!_options.screenshotPath.empty() &&
+        (Application::isQuitting() || (limit > 0 && Time::frameCount() >= limit))) {
+        SaveScreenshot(_options.screenshotPath);
+        _finalScreenshotTaken = true;
+    }
+    SDL_RenderPresent(Ren(_renderer));
+}
+
+void RenderModule::Shutdown() {
+    if (_renderer != nullptr && !_options.screenshotPath.empty() && !_finalScreenshotTaken) {
+        // The loop ended without passing through the last frame's end (a signal): the software
+        // target still holds the last frame.
+        SaveScreenshot(_options.screenshotPath);
+        _finalScreenshotTaken = true;
+    }
+    ScreenCapture::ClearPending();
+    if (_renderer != nullptr) {
+        Graphics::Detach();
+        SDL_DestroyRenderer(Ren(_renderer));
+        _renderer = nullptr;
+    }
+    if (_surface != nullptr) {
+        SDL_FreeSurface(static_cast<SDL_Surface*>(_surface));
+        _surface = nullptr;
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(Win(_window));
+        _window = nullptr;
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        _videoStarted = false;
+    }
+    _overlays.clear();
+    _rendererName.clear();
+    Screen::SetTargetSize(0, 0);
+}
+
+} // namespace engine

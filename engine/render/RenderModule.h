@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/core/EngineModule.h"
+#include "engine/render/Renderer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+
+/// How the render module draws. Defaults come from the command line (RegisterRenderOptions) and
+/// the settings "window.width", "window.height" and "window.fullscreen".
+struct RenderOptions {
+    /// Draw nothing (fast simulation): no window, no renderer; cameras and Screen still work.
+    bool noRender = false;
+    /// Unset: the setting "window.fullscreen" (default false). Desktop fullscreen when true.
+    std::optional<bool> fullscreen;
+    /// Window or offscreen target size in pixels; 0 takes "window.width" / "window.height"
+    /// (1280 x 720).
+    int width = 0;
+    int height = 0;
+    /// A PNG written from the last frame at exit.
+    std::string screenshotPath;
+    /// Every N frames a PNG "frame_NNNNNN.png" in screenshotDir; 0 for none.
+    int screenshotEvery = 0;
+    std::string screenshotDir;
+    std::string title = "PawBolt";
+};
+
+/// Something drawn after the world cameras, in screen pixels (the interface canvases).
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    virtual void DrawOverlay() = 0;
+};
+
+/// Adds --no-render, --fullscreen, --window-size WxH, --screenshot PATH and
+/// --screenshot-every N DIR to the command line; a RenderModule made afterwards with the default
+/// constructor follows what they set. Call before Application::Run.
+void RegisterRenderOptions();
+/// What the command line set (defaults when RegisterRenderOptions was not called).
+RenderOptions& CommandLineRenderOptions();
+
+/// The window (or, with --headless, SDL's offscreen driver and the software renderer) and the
+/// drawing of each frame: every enabled camera by depth, its visible renderers back to front,
+/// then the overlays; at the end of the frame the screenshots, then the frame is shown.
+class RenderModule final : public EngineModule {
+public:
+    RenderModule();
+    explicit RenderModule(RenderOptions options);
+    ~RenderModule() override;
+
+    const char* moduleName() const override { return "render"; }
+    Status Init(const AppOptions& options) override;
+    void Render() override;
+    void EndOfFrame() override;
+    void Shutdown() override;
+
+    /// Whether frames are drawn (false with --no-render or before Init).
+    bool isDrawing() const { return _renderer != nullptr; }
+    const RenderOptions& options() const { return _options; }
+    /// Which SDL renderer draws ("software", "opengl", ...); empty when none.
+    const std::string& rendererName() const { return _rendererName; }
+
+    /// Overlays draw after the cameras in the order added. The overlay must outlive its entry
+    /// (remove it in its own Shutdown).
+    void AddOverlay(RenderOverlay* overlay);
+    void RemoveOverlay(RenderOverlay* overlay);
+
+private:
+    void DrawCamera(Camera& camera, bool first);
+    void SaveScreenshot(const std::string& path);
+    void UpdateTargetSize();
+
+    struct DrawItem {
+        Renderer* renderer;
+        int layer;
+        int order;
+        float z;
+        std::int64_t id;
+    };
+
+    RenderOptions _options;
+    void* _window = nullptr;   // SDL_Window
+    void* _renderer = nullptr; // SDL_Renderer
+    void* _surface = nullptr;  // SDL_Surface when drawing without a video driver
+    bool _videoStarted = false;
+    bool _finalScreenshotTaken = false;
+    std::int64_t _frames = 0;
+    std::string _rendererName;
+    std::vector<RenderOverlay*> _overlays;
+    std::vector<Camera*> _cameras;
+    std::vector<DrawItem> _items;
+};
+
+} // namespace engine

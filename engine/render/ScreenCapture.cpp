@@ -1,0 +1,84 @@
+#include "engine/render/ScreenCapture.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+std::vector<std::string>& Pending() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+} // namespace
+
+Pixels::Pixels(int width, int height, std::vector<Color32> topRowFirst)
+    : _width(width), _height(height), _data(std::move(topRowFirst)) {}
+
+Color32 Pixels::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height)
+        return {};
+    return _data[static_cast<std::size_t>(_height - 1 - y) * static_cast<std::size_t>(_width) +
+                 static_cast<std::size_t>(x)];
+}
+
+Status Pixels::SavePNG(const std::string& path) const {
+    if (_width <= 0 || _height <= 0)
+        return Status::Fail("cannot write screenshot '" + path + "': no pixels");
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color32*>(_data.data()), _width, _height,
+                                                        32, _width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr)
+        return Status::Fail("cannot write screenshot '" + path + "': " + SDL_GetError());
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0)
+        return Status::Fail("cannot write screenshot '" + path + "': " + IMG_GetError());
+    return Status::Ok();
+}
+
+void ScreenCapture::CaptureScreenshot(std::string path) { Pending().push_back(std::move(path)); }
+
+Result<Pixels> ScreenCapture::CaptureNow() {
+    auto* renderer = static_cast<SDL_Renderer*>(Graphics::device());
+    if (renderer == nullptr)
+        return Result<Pixels>::Fail("nothing is drawn (no render module, or --no-render)");
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return Result<Pixels>::Fail(std::string("cannot read the target's size: ") + SDL_GetError());
+    std::vector<Color32> data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, data.data(), w * 4) != 0)
+        return Result<Pixels>::Fail(std::string("cannot read the pixels back: ") + SDL_GetError());
+    return Result<Pixels>::Ok(Pixels(w, h, std::move(data)));
+}
+
+void ScreenCapture::WritePending() {
+    if (Pending().empty())
+        return;
+    std::vector<std::string> paths;
+    paths.swap(Pending());
+    Result<Pixels> pixels = CaptureNow();
+    for (const std::string& path : paths) {
+        if (!pixels.ok()) {
+            Log::Error("cannot write screenshot '" + path + "': " + pixels.error());
+            continue;
+        }
+        if (Status st = pixels->SavePNG(path); !st.ok())
+            Log::Error(st.error());
+        else
+            Log::Info("screenshot written to " + path);
+    }
+}
+
+void ScreenCapture::ClearPending() { Pending().clear(); }
+
+} // namespace engine

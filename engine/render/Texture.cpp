@@ -1,0 +1,375 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+struct Texture::Impl {
+    SDL_Surface* surface = nullptr; // the current raster, ARGB8888
+    SDL_Texture* device = nullptr;
+    SDL_Renderer* deviceOwner = nullptr;
+    bool dirty = true;
+    std::vector<std::uint8_t> svg; // the source of a vector texture, kept for re-rasterising
+    float scale = 1.0f;
+    float frameMax = 0.0f; // largest draw scale noted this frame
+    int lowFrames = 0;     // frames in a row drawn far smaller than the raster
+    std::size_t registryIndex = 0;
+
+    ~Impl() {
+        if (device != nullptr)
+            SDL_DestroyTexture(device);
+        if (surface != nullptr)
+            SDL_FreeSurface(surface);
+    }
+    void SetSurface(SDL_Surface* s) {
+        if (surface != nullptr)
+            SDL_FreeSurface(surface);
+        surface = s;
+        dirty = true;
+    }
+};
+
+namespace {
+
+constexpr int kMaxRasterSide = 4096;
+constexpr int kPlaceholderSize = 64;
+constexpr int kPlaceholderCheck = 8;
+constexpr float kUpscaleAt = 1.1f;   // re-rasterise at once when drawn 10 % larger than the raster
+constexpr float kDownscaleAt = 0.5f; // ... and when drawn at less than half for a while
+constexpr int kDownscaleFrames = 30;
+
+std::vector<Texture*>& Registry() {
+    static std::vector<Texture*> all;
+    return all;
+}
+
+std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
+    // The registry must outlive the cache: textures still cached at exit unregister themselves
+    // when the cache is destroyed, so make the registry first (statics die in reverse order).
+    Registry();
+    static std::unordered_map<std::string, std::shared_ptr<Texture>> cache;
+    return cache;
+}
+
+/// Rounds a scale up to a quarter of an octave, so that small changes reuse a raster.
+float Bucket(float scale) { return std::exp2(std::ceil(std::log2(scale) * 4.0f) / 4.0f); }
+
+SDL_Surface* ToArgb(SDL_Surface* decoded) {
+    if (decoded == nullptr)
+        return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    return converted;
+}
+
+SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (rw == nullptr)
+        return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
+    SDL_RWclose(rw);
+    return ToArgb(s);
+}
+
+bool LooksLikeSvg(std::span<const std::uint8_t> bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr)
+        return false;
+    const bool svg = IMG_isSVG(rw) != 0;
+    SDL_RWclose(rw);
+    return svg;
+}
+
+std::uint32_t* Row(SDL_Surface* s, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+}
+
+} // namespace
+
+Texture::Texture() : _impl(std::make_unique<Impl>()) {
+    _impl->registryIndex = Registry().size();
+    Registry().push_back(this);
+}
+
+Texture::~Texture() {
+    auto& all = Registry();
+    const std::size_t i = _impl->registryIndex;
+    all[i] = all.back();
+    all[i]->_impl->registryIndex = i;
+    all.pop_back();
+}
+
+std::shared_ptr<Texture> Texture::Make(Kind kind, std::string name) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->_kind = kind;
+    t->_name = std::move(name);
+    return t;
+}
+
+void Texture::BecomePlaceholder(std::string error) {
+    _kind = Kind::Placeholder;
+    _error = std::move(error);
+    _impl->svg.clear();
+    _impl->scale = 1.0f;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSize, kPlaceholderSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s != nullptr) {
+        for (int y = 0; y < s->h; ++y) {
+            std::uint32_t* row = Row(s, y);
+            for (int x = 0; x < s->w; ++x) {
+                const bool odd = ((x / kPlaceholderCheck) + (y / kPlaceholderCheck)) % 2 != 0;
+                row[x] =
+                    odd ? SDL_MapRGBA(s->format, 255, 0, 255, 255) : SDL_MapRGBA(s->format, 60, 60, 60, 255);
+            }
+        }
+    }
+    _impl->SetSurface(s);
+    _width = _height = kPlaceholderSize;
+}
+
+std::shared_ptr<Texture> Texture::Placeholder() {
+    static std::weak_ptr<Texture> shared;
+    if (auto t = shared.lock())
+        return t;
+    auto t = Make(Kind::Placeholder, "placeholder");
+    t->BecomePlaceholder("placeholder");
+    shared = t;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromBytes(std::span<const std::uint8_t> bytes,
+                                                const std::string& name) {
+    auto t = Make(Kind::Bitmap, name);
+    if (bytes.empty()) {
+        t->BecomePlaceholder("texture '" + name + "': no bytes to decode");
+        Log::Error(t->_error);
+        return t;
+    }
+    const bool svg = LooksLikeSvg(bytes) || (name.size() > 4 && name.ends_with(".svg"));
+    if (svg) {
+        // A document cut short (an interrupted download) is refused before parsing: the SVG
+        // parser does not clean up after every malformed input.
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (text.find("</svg>") == std::string_view::npos) {
+            t->BecomePlaceholder("texture '" + name +
+                                 "': the SVG document is incomplete (no closing </svg>)");
+            Log::Error(t->_error);
+            return t;
+        }
+        t->_impl->svg.assign(bytes.begin(), bytes.end());
+        SDL_Surface* s = RasteriseSvg(t->_impl->svg, 0);
+        if (s == nullptr || s->w <= 0 || s->h <= 0) {
+            if (s != nullptr)
+                SDL_FreeSurface(s);
+            t->BecomePlaceholder("texture '" + name + "': not a valid SVG picture (" + IMG_GetError() + ")");
+            Log::Error(t->_error);
+            return t;
+        }
+        t->_kind = Kind::Vector;
+        t->_width = s->w;
+        t->_height = s->h;
+        t->_impl->SetSurface(s);
+        return t;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw != nullptr ? ToArgb(IMG_Load_RW(rw, 1)) : nullptr;
+    if (s == nullptr || s->w <= 0 || s->h <= 0) {
+        if (s != nullptr)
+            SDL_FreeSurface(s);
+        t->BecomePlaceholder("texture '" + name + "': cannot decode the picture (" + IMG_GetError() + ")");
+        Log::Error(t->_error);
+        return t;
+    }
+    t->_width = s->w;
+    t->_height = s->h;
+    t->_impl->SetSurface(s);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+    if (auto it = Cache().find(path); it != Cache().end())
+        return it->second;
+    std::filesystem::path file(path);
+    if (file.is_relative())
+        file = Paths::AssetsDir() / file;
+    std::shared_ptr<Texture> t;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in.is_open())
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        t = Make(Kind::Placeholder, path);
+        t->BecomePlaceholder("texture '" + path + "': cannot read the file " + file.string());
+        Log::Error(t->_error);
+    } else {
+        t = LoadFromBytes(bytes, path);
+    }
+    Cache()[path] = t;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<const Color32> pixels,
+                                             const std::string& name) {
+    auto t = Make(Kind::Pixels, name);
+    width = std::clamp(width, 1, kMaxRasterSide);
+    height = std::clamp(height, 1, kMaxRasterSide);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) {
+        t->BecomePlaceholder("texture '" + name + "': cannot allocate " + std::to_string(width) + "x" +
+                             std::to_string(height) + " pixels");
+        Log::Error(t->_error);
+        return t;
+    }
+    SDL_FillRect(s, nullptr, 0);
+    t->_width = width;
+    t->_height = height;
+    t->_impl->SetSurface(s);
+    t->SetPixels(0, 0, width, height, pixels);
+    return t;
+}
+
+void Texture::ClearCache() { Cache().clear(); }
+std::size_t Texture::cachedCount() { return Cache().size(); }
+
+float Texture::rasterScale() const { return _impl->scale; }
+int Texture::rasterWidth() const { return _impl->surface != nullptr ? _impl->surface->w : 0; }
+int Texture::rasterHeight() const { return _impl->surface != nullptr ? _impl->surface->h : 0; }
+
+void Texture::Rasterise(float scale) {
+    if (_kind != Kind::Vector || _width <= 0)
+        return;
+    const float maxScale = static_cast<float>(kMaxRasterSide) / static_cast<float>(std::max(_width, _height));
+    scale = std::clamp(scale, 1.0f / static_cast<float>(std::max(_width, _height)), maxScale);
+    const int targetWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(_width) * scale)));
+    if (_impl->surface != nullptr && _impl->surface->w == targetWidth)
+        return;
+    SDL_Surface* s = RasteriseSvg(_impl->svg, targetWidth);
+    if (s == nullptr) {
+        Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
+                   " pixels wide (" + IMG_GetError() + "); keeping the previous raster");
+        return;
+    }
+    _impl->SetSurface(s);
+    _impl->scale = static_cast<float>(s->w) / static_cast<float>(_width);
+}
+
+void Texture::SetRasterScale(float scale) {
+    if (scale > 0.0f)
+        Rasterise(scale);
+}
+
+Color32 Texture::GetPixel(int x, int y) const {
+    SDL_Surface* s = _impl->surface;
+    if (s == nullptr || x < 0 || y < 0 || x >= _width || y >= _height)
+        return {};
+    const int rx = std::min(s->w - 1, static_cast<int>((static_cast<float>(x) + 0.5f) * s->w / _width));
+    const int ry = std::min(s->h - 1, static_cast<int>((static_cast<float>(y) + 0.5f) * s->h / _height));
+    Color32 c;
+    SDL_GetRGBA(Row(s, ry)[rx], s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+void Texture::SetPixels(int x, int y, int width, int height, std::span<const Color32> pixels) {
+    SDL_Surface* s = _impl->surface;
+    if (_kind != Kind::Pixels || s == nullptr)
+        return;
+    for (int row = 0; row < height; ++row) {
+        const int ty = y + row;
+        if (ty < 0 || ty >= s->h)
+            continue;
+        std::uint32_t* out = Row(s, ty);
+        for (int col = 0; col < width; ++col) {
+            const int tx = x + col;
+            if (tx < 0 || tx >= s->w)
+                continue;
+            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(col);
+            const Color32 c = i < pixels.size() ? pixels[i] : Color32{};
+            out[tx] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+        }
+    }
+    _impl->dirty = true;
+}
+
+void Texture::NoteDrawScale(float scale) {
+    if (scale > _impl->frameMax)
+        _impl->frameMax = scale;
+}
+
+void Texture::EndFrame() {
+    for (Texture* t : Registry()) {
+        Impl& m = *t->_impl;
+        const float desired = m.frameMax;
+        m.frameMax = 0.0f;
+        if (t->_kind != Kind::Vector || desired <= 0.0f)
+            continue;
+        if (desired > m.scale * kUpscaleAt) {
+            m.lowFrames = 0;
+            t->Rasterise(Bucket(desired));
+        } else if (desired < m.scale * kDownscaleAt) {
+            if (++m.lowFrames >= kDownscaleFrames) {
+                m.lowFrames = 0;
+                t->Rasterise(Bucket(desired));
+            }
+        } else {
+            m.lowFrames = 0;
+        }
+    }
+}
+
+void Texture::ReleaseDeviceTextures() {
+    for (Texture* t : Registry()) {
+        Impl& m = *t->_impl;
+        if (m.device != nullptr)
+            SDL_DestroyTexture(m.device);
+        m.device = nullptr;
+        m.deviceOwner = nullptr;
+        m.dirty = true;
+    }
+}
+
+void* Texture::DeviceTexture(void* rendererHandle) {
+    auto* renderer = static_cast<SDL_Renderer*>(rendererHandle);
+    Impl& m = *_impl;
+    if (m.surface == nullptr || renderer == nullptr)
+        return nullptr;
+    if (m.device != nullptr && m.deviceOwner == renderer && !m.dirty)
+        return m.device;
+    if (m.device != nullptr) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(m.device, nullptr, nullptr, &w, &h);
+        if (m.deviceOwner != renderer || w != m.surface->w || h != m.surface->h) {
+            SDL_DestroyTexture(m.device);
+            m.device = nullptr;
+        }
+    }
+    if (m.device == nullptr) {
+        m.device = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     m.surface->w, m.surface->h);
+        if (m.device == nullptr) {
+            Log::Error("texture '" + _name + "': cannot create the device texture (" + SDL_GetError() + ")");
+            return nullptr;
+        }
+        m.deviceOwner = renderer;
+        SDL_SetTextureBlendMode(m.device, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(m.device,
+                                _kind == Kind::Placeholder ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    SDL_UpdateTexture(m.device, nullptr, m.surface->pixels, m.surface->pitch);
+    m.dirty = false;
+    return m.device;
+}
+
+} // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/core/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace engine {
+
+/// A picture that sprites, images and text draw from. Made from an SVG file (rasterised at the
+/// resolution it is drawn at, and again when that resolution changes), a PNG or JPEG file, bytes
+/// in memory (a downloaded icon) or pixels. Files are cached by path. A missing or broken source
+/// logs one error naming it and gives a placeholder texture (a magenta and grey checkerboard)
+/// that draws where the picture should have been; nothing throws.
+///
+/// Sizes are in the texture's own logical pixels: an SVG's document size, a bitmap's pixel size.
+/// Sprite regions are given in these pixels whatever the current raster resolution is.
+/// Main thread only. Textures are shared: keep them in a std::shared_ptr.
+class Texture {
+public:
+    enum class Kind { Bitmap, Vector, Pixels, Placeholder };
+
+    /// The texture of an image file: a path inside the assets folder ("art/hero.svg") or an
+    /// absolute path. SVG is recognised by its content or the ".svg" ending. Cached by path: the
+    /// same path gives the same texture (a placeholder for a bad file, logged once).
+    static std::shared_ptr<Texture> Load(const std::string& path);
+    /// Decodes PNG, JPEG or SVG bytes (downloaded icons). Not cached; name appears in errors.
+    static std::shared_ptr<Texture> LoadFromBytes(std::span<const std::uint8_t> bytes,
+                                                  const std::string& name);
+    /// A texture of width x height pixels, row by row from the top left; a missing or short
+    /// pixel span leaves the rest transparent.
+    static std::shared_ptr<Texture> FromPixels(int width, int height, std::span<const Color32> pixels,
+                                               const std::string& name);
+    /// The placeholder that bad sources get.
+    static std::shared_ptr<Texture> Placeholder();
+    /// Forgets the path cache (textures still held elsewhere live on).
+    static void ClearCache();
+    static std::size_t cachedCount();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    const std::string& name() const { return _name; }
+    Kind kind() const { return _kind; }
+    bool isPlaceholder() const { return _kind == Kind::Placeholder; }
+    /// Why the source could not be used; empty when it could.
+    const std::string& error() const { return _error; }
+
+    /// Logical size in the texture's own pixels.
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+    /// Raster pixels per logical pixel: 1 for bitmaps; for SVG what the last rasterisation used.
+    float rasterScale() const;
+    int rasterWidth() const;
+    int rasterHeight() const;
+    /// Rasterises an SVG now at this scale (clamped so that neither side exceeds 4096 pixels).
+    /// Drawing normally picks the scale by itself; this is for tests and loading screens.
+    void SetRasterScale(float scale);
+
+    /// The colour at a logical pixel (top-left origin), from the current raster; transparent
+    /// outside the texture.
+    Color32 GetPixel(int x, int y) const;
+    /// Overwrites a block of pixels (Pixels textures: glyph atlases and generated pictures).
+    /// Ignored for other kinds. The block is clipped to the texture.
+    void SetPixels(int x, int y, int width, int height, std::span<const Color32> pixels);
+
+    /// The engine's drawing records, per frame, how many screen pixels one logical pixel covered;
+    /// at the end of the frame an SVG is re-rasterised when that stays far from its raster scale.
+    void NoteDrawScale(float screenPixelsPerLogicalPixel);
+
+    struct Impl;
+
+private:
+    friend class Graphics;
+    Texture();
+    static std::shared_ptr<Texture> Make(Kind kind, std::string name);
+    void BecomePlaceholder(std::string error);
+    void Rasterise(float scale);
+    /// Called by Graphics once per drawn frame.
+    static void EndFrame();
+    /// Drops every device texture (the renderer is going away); they are rebuilt on next use.
+    static void ReleaseDeviceTextures();
+    void* DeviceTexture(void* renderer);
+
+    std::string _name;
+    Kind _kind = Kind::Bitmap;
+    std::string _error;
+    int _width = 0;
+    int _height = 0;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace engine

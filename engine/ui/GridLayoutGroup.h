@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+
+namespace engine {
+
+/// Lays its active children (those with a RectTransform) out in a grid from the upper left,
+/// row by row: each child is anchored to the group's upper-left corner and sized to cellSize.
+/// The interface module applies it every frame before drawing and hit-testing.
+class GridLayoutGroup : public Component {
+public:
+    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+    struct Padding {
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    };
+
+    Vector2 cellSize() const { return _cellSize; }
+    void SetCellSize(Vector2 size) { _cellSize = size; }
+    Vector2 spacing() const { return _spacing; }
+    void SetSpacing(Vector2 spacing) { _spacing = spacing; }
+    const Padding& padding() const { return _padding; }
+    void SetPadding(Padding p) { _padding = p; }
+    /// Flexible fits as many columns as the width allows.
+    Constraint constraint() const { return _constraint; }
+    void SetConstraint(Constraint c) { _constraint = c; }
+    int constraintCount() const { return _constraintCount; }
+    void SetConstraintCount(int count) { _constraintCount = count < 1 ? 1 : count; }
+    /// Also size the group's own rectangle to hold every cell (a growing list in a scroll view).
+    bool resizeToContent() const { return _resize; }
+    void SetResizeToContent(bool value) { _resize = value; }
+
+    /// Columns and rows for the current children.
+    int columnCount() const;
+    int rowCount() const;
+    /// The size every cell with padding and spacing needs.
+    Vector2 PreferredSize() const;
+    /// Places the children now.
+    void SetLayout();
+
+private:
+    int ActiveChildCount() const;
+
+    Vector2 _cellSize{100.0f, 100.0f};
+    Vector2 _spacing{};
+    Padding _padding;
+    Constraint _constraint = Constraint::Flexible;
+    int _constraintCount = 2;
+    bool _resize = false;
+};
+
+} // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Glyph;
+
+/// Where text sits in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+/// A text label in its rectangle: font size in canvas units, colour, alignment, wrapping at the
+/// rectangle's width (or overflowing it), and the rich-text subset of RichText. The characters
+/// are rasterised at the size they appear on screen. The layout is redone only when the text,
+/// its style or its size on screen changes.
+class Text : public Graphic {
+public:
+    enum class HorizontalOverflow { Wrap, Overflow };
+    enum class VerticalOverflow { Truncate, Overflow };
+
+    const std::string& text() const { return _text; }
+    void SetText(std::string text);
+    /// Canvas units (default 32).
+    int fontSize() const { return _fontSize; }
+    void SetFontSize(int size);
+    bool bold() const { return _bold; }
+    void SetBold(bool bold);
+    TextAnchor alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor a);
+    HorizontalOverflow horizontalOverflow() const { return _horizontal; }
+    void SetHorizontalOverflow(HorizontalOverflow o);
+    VerticalOverflow verticalOverflow() const { return _vertical; }
+    void SetVerticalOverflow(VerticalOverflow o);
+    bool supportRichText() const { return _richText; }
+    void SetSupportRichText(bool value);
+    /// Multiplies the font's line distance (default 1).
+    float lineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(float spacing);
+
+    /// The width the text needs on one line per paragraph, and the height it needs wrapped at
+    /// the rectangle's width; canvas units.
+    float preferredWidth();
+    float preferredHeight();
+    /// The lines of the last layout (for tests and fitting).
+    int lineCount();
+
+    void OnDraw(float alpha) override;
+
+    struct PlacedGlyph {
+        const Glyph* glyph;
+        Rect local;
+        Color color;
+        bool tinted; // a <color> tag set it
+    };
+    /// The laid-out glyphs, in the object's own coordinates (for tests).
+    const std::vector<PlacedGlyph>& placedGlyphs();
+
+private:
+    struct Char {
+        char32_t code;
+        bool bold;
+        bool tinted;
+        Color color;
+    };
+    struct Line {
+        std::size_t begin, end;
+        float width;
+    };
+    void Reparse();
+    void Layout(bool force);
+    int RasterSize() const;
+    void BreakLines(float maxWidth, int px);
+
+    std::string _text;
+    int _fontSize = 32;
+    bool _bold = false;
+    TextAnchor _alignment = TextAnchor::UpperLeft;
+    HorizontalOverflow _horizontal = HorizontalOverflow::Wrap;
+    VerticalOverflow _vertical = VerticalOverflow::Truncate;
+    bool _richText = true;
+    float _lineSpacing = 1.0f;
+
+    bool _parseDirty = true;
+    bool _layoutDirty = true;
+    std::vector<Char> _chars;
+    std::vector<char32_t> _decoded;
+    std::vector<Line> _lines;
+    std::vector<PlacedGlyph> _placed;
+    int _lastPx = 0;
+    Rect _lastRect;
+};
+
+} // namespace engine

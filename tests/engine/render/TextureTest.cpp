@@ -1,0 +1,127 @@
+#include "engine/core/Log.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+class TextureTest : public RenderFixture {
+protected:
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const auto path = _dataDir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    static std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+// 20 x 10 document: left half red, right half blue.
+const char* kHalvesSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">
+<rect x="0" y="0" width="10" height="10" fill="#ff0000"/><rect x="10" y="0" width="10" height="10" fill="#0000ff"/>
+</svg>)";
+
+TEST_F(TextureTest, PngBytesDecodeToTheirPixels) {
+    std::vector<Color32> px = {kRed, kGreen, kBlue, Color32{10, 20, 30, 128}};
+    const std::string file = (_dataDir / "icon.png").string();
+    ASSERT_TRUE(Pixels(2, 2, px).SavePNG(file).ok());
+    auto t = Texture::LoadFromBytes(ReadBytes(file), "icon.png");
+    ASSERT_FALSE(t->isPlaceholder()) << t->error();
+    EXPECT_EQ(t->kind(), Texture::Kind::Bitmap);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_EQ(t->GetPixel(0, 0), kRed);
+    EXPECT_EQ(t->GetPixel(1, 0), kGreen);
+    EXPECT_EQ(t->GetPixel(0, 1), kBlue);
+    EXPECT_EQ(t->GetPixel(1, 1), (Color32{10, 20, 30, 128}));
+}
+
+TEST_F(TextureTest, FilesAreCachedByPath) {
+    const std::string file = WriteFile("halves.svg", kHalvesSvg);
+    auto a = Texture::Load(file);
+    auto b = Texture::Load(file);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->kind(), Texture::Kind::Vector);
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(a->height(), 10);
+    EXPECT_EQ(a->GetPixel(2, 5), kRed);
+    EXPECT_EQ(a->GetPixel(17, 5), kBlue);
+}
+
+TEST_F(TextureTest, BadSourcesLogOnceAndDrawAVisiblePlaceholder) {
+    LogCapture log;
+    const std::string missing = (_dataDir / "art" / "nothing.svg").string();
+    auto t = Texture::Load(missing);
+    Texture::Load(missing);
+    EXPECT_TRUE(t->isPlaceholder());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, missing));
+
+    const std::string garbage = WriteFile("broken.png", "this is not a picture");
+    auto broken = Texture::Load(garbage);
+    EXPECT_TRUE(broken->isPlaceholder());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "broken.png"));
+
+    const std::string cut = std::string(kHalvesSvg).substr(0, 60); // a download cut short
+    auto badSvg = Texture::LoadFromBytes(std::vector<std::uint8_t>(cut.begin(), cut.end()), "download.svg");
+    EXPECT_TRUE(badSvg->isPlaceholder());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "download.svg"));
+
+    // The placeholder is drawn where the sprite stands, in magenta and grey.
+    GameObject* go = GameObject::Create("missing art");
+    auto* r = go->AddComponent<SpriteRenderer>();
+    Sprite s = Sprite::Create(t, Rect{0, 0, 40, 40}, {0.5f, 0.5f}, 10.0f);
+    r->SetSprite(s);
+    const Pixels p = Frame();
+    bool magenta = false, grey = false;
+    for (int x = 62; x < 98; ++x) {
+        magenta |= p.GetPixel(x, 60) == Color32{255, 0, 255, 255};
+        grey |= p.GetPixel(x, 60) == Color32{60, 60, 60, 255};
+    }
+    EXPECT_TRUE(magenta);
+    EXPECT_TRUE(grey);
+    EXPECT_EQ(p.GetPixel(57, 60), kBlack);
+}
+
+TEST_F(TextureTest, SvgIsRasterisedAtTheResolutionItIsDrawnAt) {
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit
+    auto t = Texture::Load(WriteFile("halves.svg", kHalvesSvg));
+    SpriteAt({0.0f, 0.0f, 0.0f}, t); // 2 x 1 units = 80 x 40 pixels, 4 per logical pixel
+    EXPECT_FLOAT_EQ(t->rasterScale(), 1.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(t->rasterScale(), 4.0f);
+    EXPECT_EQ(t->rasterWidth(), 80);
+    const Pixels p = Frame();
+    // The edge between the halves at x = 80 is sharp: one pixel either side is pure.
+    EXPECT_TRUE(Near(p.GetPixel(78, 60), kRed, 2));
+    EXPECT_TRUE(Near(p.GetPixel(81, 60), kBlue, 2));
+    EXPECT_TRUE(Near(p.GetPixel(42, 60), kRed, 2));
+
+    // Drawn much smaller for a while, it is rasterised down again.
+    _camera->SetOrthographicSize(15.0f); // 4 pixels per unit: 0.4 per logical pixel
+    for (int i = 0; i < 31; ++i)
+        Application::RunFrame();
+    EXPECT_LT(t->rasterScale(), 0.6f);
+    EXPECT_GE(t->rasterScale(), 0.4f);
+}
+
+TEST_F(TextureTest, PixelTexturesTakeBlockUpdates) {
+    auto t = Texture::FromPixels(4, 4, {}, "atlas");
+    EXPECT_EQ(t->GetPixel(1, 1), Color32{});
+    const std::vector<Color32> block(4, kGreen);
+    t->SetPixels(1, 1, 2, 2, block);
+    EXPECT_EQ(t->GetPixel(1, 1), kGreen);
+    EXPECT_EQ(t->GetPixel(2, 2), kGreen);
+    EXPECT_EQ(t->GetPixel(3, 3), Color32{});
+    t->SetPixels(3, 3, 2, 2, block); // clipped, no overrun
+    EXPECT_EQ(t->GetPixel(3, 3), kGreen);
+}
+
+} // namespace
