@@ -43,6 +43,8 @@ public:
     /// True once its own or its object's destruction has begun (while OnDisable and OnDestroy
     /// run); such a component should get no further callbacks.
     bool isDestroying() const;
+    /// Whether its type overrides any of the physics callbacks below (the physics calls only those).
+    bool receivesPhysicsCallbacks() const { return (_callbacks & kPhysics) != 0; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -89,7 +91,7 @@ private:
     friend class GameObject;
     friend class PlayerLoop;
 
-    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kPhysics = 8 };
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;

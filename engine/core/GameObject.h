@@ -118,6 +118,16 @@ namespace engine {
 
 namespace detail {
 template <class T, class M> constexpr bool Overrides(M) { return !std::is_same_v<M, void (Component::*)()>; }
+template <class T> constexpr bool OverridesPhysics() {
+    using C = const Collision2D&;
+    using O = Collider2D&;
+    return !std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(C)> ||
+           !std::is_same_v<decltype(&T::OnCollisionStay2D), void (Component::*)(C)> ||
+           !std::is_same_v<decltype(&T::OnCollisionExit2D), void (Component::*)(C)> ||
+           !std::is_same_v<decltype(&T::OnTriggerEnter2D), void (Component::*)(O)> ||
+           !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(O)> ||
+           !std::is_same_v<decltype(&T::OnTriggerExit2D), void (Component::*)(O)>;
+}
 } // namespace detail
 
 template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
@@ -130,6 +140,8 @@ template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
         callbacks |= Component::kFixedUpdate;
     if constexpr (detail::Overrides<T>(&T::LateUpdate))
         callbacks |= Component::kLateUpdate;
+    if constexpr (detail::OverridesPhysics<T>())
+        callbacks |= Component::kPhysics;
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
     AttachComponent(std::move(component), callbacks);

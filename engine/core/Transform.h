@@ -64,6 +64,10 @@ public:
     std::uint32_t changeCount() const { return _changeCount; }
 
 private:
+    // Declared next to hasChanged so that both share a cache line: the physics checks hundreds of
+    // resting transforms each step and reads ahead from &hasChanged.
+    std::uint32_t _changeCount = 0;
+
     friend class GameObject;
     friend class PlayerLoop;
 
@@ -81,7 +85,6 @@ private:
     std::vector<Transform*> _children;
     mutable Affine _world;
     mutable bool _worldDirty = true;
-    std::uint32_t _changeCount = 0;
 };
 
 } // namespace engine
