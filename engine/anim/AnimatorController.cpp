@@ -1,7 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
 #include "engine/io/Json.h"
-#include "engine/io/Paths.h"
+#include "engine/io/AssetFile.h"
 
 #include <fstream>
 #include <map>
@@ -291,12 +291,10 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Load(const
     using R = Result<std::shared_ptr<const AnimatorController>>;
     if (auto it = Cache().find(relativePath); it != Cache().end())
         return R::Ok(it->second);
-    std::ifstream in(Paths::Asset(relativePath), std::ios::binary);
-    if (!in)
-        return R::Fail(relativePath + ": cannot be opened (looked in " + Paths::AssetsDir().string() + ")");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = Parse(text.str(), relativePath);
+    Result<std::string> text = ReadAssetText(relativePath);
+    if (!text.ok())
+        return R::Fail(text.error());
+    auto parsed = Parse(text.value(), relativePath);
     if (parsed.ok())
         Cache()[relativePath] = parsed.value();
     return parsed;

@@ -1,6 +1,7 @@
 #include "engine/anim/ArmatureData.h"
 
 #include "engine/io/Json.h"
+#include "engine/io/AssetFile.h"
 #include "engine/io/Paths.h"
 
 #include <filesystem>
@@ -307,16 +308,14 @@ Result<std::shared_ptr<const ArmatureData>> ArmatureData::Load(const std::string
     using R = Result<std::shared_ptr<const ArmatureData>>;
     if (auto it = Cache().find(relativePath); it != Cache().end())
         return R::Ok(it->second);
-    std::ifstream in(Paths::Asset(relativePath), std::ios::binary);
-    if (!in)
-        return R::Fail(relativePath + ": cannot be opened (looked in " + Paths::AssetsDir().string() + ")");
-    std::stringstream text;
-    text << in.rdbuf();
+    Result<std::string> text = ReadAssetText(relativePath);
+    if (!text.ok())
+        return R::Fail(text.error());
     auto exists = [](const std::string& image) {
         std::error_code ec;
         return std::filesystem::exists(Paths::Asset("art/" + image), ec);
     };
-    auto parsed = Parse(text.str(), relativePath, exists);
+    auto parsed = Parse(text.value(), relativePath, exists);
     if (parsed.ok())
         Cache()[relativePath] = parsed.value();
     return parsed;

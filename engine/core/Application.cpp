@@ -262,6 +262,7 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
     if (Status st = Init(options); !st.ok()) {
         Log::Error("start-up failed: " + st.error());
         Shutdown();
+        ClearModules();
         return 1;
     }
 
@@ -283,6 +284,8 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
     if (!options.reportFile.empty())
         reportOk = WriteReport(options.reportFile);
     Shutdown();
+    // Modules go while the process's other statics still exist (their destructors use them).
+    ClearModules();
     return s.exitCode != 0 ? s.exitCode : (reportOk ? 0 : 1);
 }
 

@@ -81,12 +81,15 @@ void RegisterRenderOptions() {
     CommandLine::AddOption(std::move(every));
 }
 
-RenderModule::RenderModule() : RenderModule(CommandLineRenderOptions()) {}
+// Made before the command line is read: the options are taken from it at Init.
+RenderModule::RenderModule() : _fromCommandLine(true) {}
 RenderModule::RenderModule(RenderOptions options) : _options(std::move(options)) {}
 
 RenderModule::~RenderModule() { Shutdown(); }
 
 Status RenderModule::Init(const AppOptions& appOptions) {
+    if (_fromCommandLine)
+        _options = CommandLineRenderOptions();
     const int width = _options.width > 0 ? _options.width : Settings::GetInt("window.width", 1280);
     const int height = _options.height > 0 ? _options.height : Settings::GetInt("window.height", 720);
     if (width <= 0 || height <= 0)

@@ -83,6 +83,7 @@ private:
         std::int64_t id;
     };
 
+    bool _fromCommandLine = false;
     RenderOptions _options;
     void* _window = nullptr;   // SDL_Window
     void* _renderer = nullptr; // SDL_Renderer

@@ -1,7 +1,7 @@
 #include "game/world/DifficultyInfoHolder.h"
 
 #include "engine/io/JsonUtility.h"
-#include "engine/io/Paths.h"
+#include "engine/io/AssetFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -45,10 +45,8 @@ engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Parse(std::string_vie
 }
 
 engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Load(const std::string& relativePath) {
-    std::ifstream in(engine::Paths::Asset(relativePath), std::ios::binary);
-    if (!in)
-        return engine::Result<DifficultyInfoHolder>::Fail(relativePath + ": cannot be opened");
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), relativePath);
+    engine::Result<std::string> text = engine::ReadAssetText(relativePath);
+    if (!text.ok())
+        return engine::Result<DifficultyInfoHolder>::Fail(text.error());
+    return Parse(text.value(), relativePath);
 }
