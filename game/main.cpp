@@ -2,6 +2,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Application.h"
 #include "engine/net/NetModule.h"
+#include "engine/physics/Physics2DModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UIModule.h"
 #include "game/scenes/SceneRegistry.h"
@@ -13,9 +14,12 @@ int main(int argc, char** argv) {
     engine::RegisterAudioOptions();
     engine::RegisterNetOptions();
     engine::AddInterfaceModules(); // input, rendering, interface
+    engine::Application::AddModule(std::make_unique<engine::Physics2DModule>());
     engine::AddAnimationModules();
     engine::Application::AddModule(std::make_unique<engine::AudioModule>());
     engine::Application::AddModule(std::make_unique<engine::NetModule>());
+    RegisterGameOptions();
     RegisterGameScenes();
-    return engine::Application::Run(argc, argv, "Startup");
+    // The run is the first scene until the start-up and menu scenes exist.
+    return engine::Application::Run(argc, argv, "MainScene");
 }

@@ -2,3 +2,6 @@
 
 /// Registers every scene builder of the game with the engine's scene manager.
 void RegisterGameScenes();
+
+/// Adds the game's own command-line options (--skin N, --autoplay).
+void RegisterGameOptions();

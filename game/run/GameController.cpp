@@ -1,0 +1,200 @@
+#include "game/run/GameController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/audio/MusicSounds.h"
+#include "game/audio/SFXSounds.h"
+#include "game/audio/SoundsAndMusicHolder.h"
+#include "game/character/CameraController.h"
+#include "game/character/CharacterController.h"
+#include "game/character/CharacterState.h"
+#include "game/player/ProgressManager.h"
+#include "game/run/UIController.h"
+#include "game/world/Obstacle.h"
+
+using PawBolt::Sounds::MusicSounds;
+using PawBolt::Sounds::SFXSounds;
+using Player::ProgressManager;
+using Zorv::Audio::SoundsAndMusicHolder;
+
+void GameController::Awake() { _instance = this; }
+
+void GameController::OnEnable() {
+    if (_uiController && !_subscribed) {
+        _uiController->SaveNewPlayerInfo.Add(this, &GameController::SaveNewPlayerData);
+        _subscribed = true;
+    }
+}
+
+void GameController::OnDestroy() {
+    if (_uiController)
+        _uiController->SaveNewPlayerInfo.Remove(this, &GameController::SaveNewPlayerData);
+    if (_instance.get() == this)
+        _instance.reset();
+}
+
+void GameController::Start() {
+    _appControler = engine::GameObject::FindWithTag("AppController");
+    GetNewDifficultyInfo();
+    ProgressManager::UpdateSessions();
+    SoundsAndMusicHolder::PlaySound(MusicSounds::GetRandomMainSceneBacgroundMusic());
+}
+
+void GameController::Update() {
+    if (SoundsAndMusicHolder::isAnyPlaying(MusicSounds::FrontendBackgroundMusic))
+        SoundsAndMusicHolder::StopSound(MusicSounds::FrontendBackgroundMusic);
+}
+
+void GameController::SetGameStarted() {
+    GameStarted = true;
+    if (_charState)
+        _charState->ActivateCharacter();
+}
+
+void GameController::GetNewDifficultyInfo() {
+    if (!_difficultyInfo)
+        return;
+    const std::optional<DifficultyInfo> step = _difficultyInfo->GetInfo(_curDifficultyInfoIndex);
+    if (!step)
+        return; // past the end of the table: the current step stays
+    _maxScore = step->GetScore();
+    _currentTimeScale = step->GetSpeedMultiplier();
+    engine::Time::SetTimeScale(_currentTimeScale);
+    NewRunInfo.Invoke(*step);
+    _curDifficultyInfoIndex += 1;
+}
+
+void GameController::AddScore(int amount) {
+    _curScore += amount;
+    if (_maxScore >= 1 && _curScore >= _maxScore)
+        GetNewDifficultyInfo(); // at most one step per call
+    if (_uiController)
+        _uiController->SetScore(static_cast<double>(_curScore));
+}
+
+void GameController::SetScore(double val) {
+    if (_uiController)
+        _uiController->SetScore(val);
+}
+
+void GameController::RemoveHp(int amount) {
+    _curHp -= static_cast<float>(amount);
+    if (_uiController)
+        _uiController->SetHp(_curHp);
+}
+
+void GameController::AddHp(int amount) {
+    _curHp += static_cast<float>(amount);
+    if (_uiController)
+        _uiController->SetHp(_curHp);
+}
+
+float GameController::GetMoveSpeed(bool isFloating) const {
+    if (isFloating)
+        return 10.0f;
+    const bool boosted = _charState && _charState->Boosted();
+    return _moveSpeed * (boosted ? _speedBooster : 1.0f);
+}
+
+bool GameController::ItemPicked(PickUpValue type) {
+    const auto& values = ProgressManager::gameData().pickUpsValue;
+    switch (type) {
+    case PickUpValue::SmallValue:
+        AddScore(values.SMALL_PICKUP);
+        return true;
+    case PickUpValue::MediumValue:
+        AddScore(values.MEDIUM_PICKUP);
+        return true;
+    case PickUpValue::LargeValue:
+        AddScore(values.LARGE_PICKUP);
+        return true;
+    case PickUpValue::HugeValue:
+        AddScore(values.GIANT_PICKUP);
+        return true;
+    case PickUpValue::BoostValue:
+        StartBoostParticle(0.2f);
+        return true;
+    case PickUpValue::MagnetValue:
+        if (!_charState || _charState->Boosted() || _charState->HasShield())
+            return false;
+        _charState->TurnOnMagnet();
+        return true;
+    case PickUpValue::CoinValue:
+        _curCoins += values.COIN;
+        return true;
+    case PickUpValue::ShieldValue:
+        if (!_charState || _charState->HasShield() || _charState->Boosted() || _charState->MagnetActive())
+            return false;
+        _charState->TurnOnState(CharacterStateEnum::HasShield);
+        return true;
+    }
+    return false;
+}
+
+void GameController::StartBoostParticle(float /*meterChange*/) {
+    // The boost particle flies to the meter and calls ChangeBoostMeter on arrival once the
+    // particle controller and the boost meter are in the scene.
+}
+
+void GameController::ChangeBoostMeter() {
+    // While boosted an arriving particle adds nothing; otherwise one part of the boost meter
+    // fills once the meter is in the interface.
+}
+
+void GameController::BoostStarted() {
+    if (_charState)
+        _charState->TurnOnState(CharacterStateEnum::Boosted);
+}
+
+void GameController::BoostEnded() {
+    if (_charState)
+        _charState->TurnOffState(CharacterStateEnum::Boosted);
+}
+
+void GameController::CharacterHitObstacle(engine::GameObject& col, engine::Vector2 collisionHitPoint) {
+    Obstacle* obstacle = col.GetComponentInParent<Obstacle>();
+    engine::Vector2 p = collisionHitPoint;
+    if (_charState && _charState->DestroyObstacles()) {
+        if (obstacle != nullptr) {
+            if (obstacle->ParticleSpawnPosition)
+                p = obstacle->ParticleSpawnPosition->position();
+            obstacle->DestroyThis();
+        }
+        SoundsAndMusicHolder::PlaySound(SFXSounds::ObstacleDestroyed);
+    }
+    (void)p; // where the destroy and hit effects show, once the particle effects are in the scene
+    if (_charState && _charState->Boosted())
+        return;
+    if (_characterController)
+        _characterController->PlayerHitObstacle(obstacle);
+}
+
+void GameController::ResolveAction(std::string_view tag) {
+    if (!_cameraController)
+        return;
+    if (tag == "CameraPostpone")
+        _cameraController->PostponeCamera();
+    else if (tag == "CameraBringCloser")
+        _cameraController->BringCloserCamera();
+}
+
+void GameController::SaveNewPlayerData() {
+    if (!_appControler)
+        return; // the run scene was started on its own: nothing is written
+    auto& player = ProgressManager::playerData();
+    const int coinsBefore = player.Currencies.Coins;
+    const int best = std::max(_curScore, player.HighScore);
+    if (player.HighScore < best) {
+        if (player.HighScore != 0)
+            ProgressManager::SetNewLeaderBordFieldValue("HighScore", engine::Json(best));
+        else
+            ProgressManager::CreateLeaderboardForPlayer(best);
+        player.HighScore = best;
+        ProgressManager::SendNewHighScore(best);
+    }
+    ProgressManager::AddCoins(_curCoins);
+    if (_uiController)
+        _uiController->ShowResultScreen(ResultScreenInfo{_curScore, best, coinsBefore + _curCoins});
+}

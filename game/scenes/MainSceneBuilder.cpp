@@ -1,0 +1,314 @@
+#include "game/scenes/MainSceneBuilder.h"
+
+#include "engine/anim/Armature.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/OnScreenButton.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/app/InitManager.h"
+#include "game/app/LayersInfo.h"
+#include "game/audio/SoundSystem.h"
+#include "game/audio/SoundsAndMusicHolder.h"
+#include "game/character/ActionChecker.h"
+#include "game/character/CameraController.h"
+#include "game/character/CharacterAnimationController.h"
+#include "game/character/CharacterController.h"
+#include "game/character/CharacterState.h"
+#include "game/character/CrouchColliderChecker.h"
+#include "game/character/GroundColliderChecker.h"
+#include "game/run/GameController.h"
+#include "game/run/RunControls.h"
+#include "game/run/RunReport.h"
+#include "game/run/Score.h"
+#include "game/run/TruckRider.h"
+#include "game/run/UIController.h"
+#include "game/world/DifficultyInfoHolder.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+int g_skin = 0;
+
+/// The hero's upper body has a layer of its own that passes through the ground, so that a dead
+/// hero (feet off, upper body on) falls through platforms to the out-of-bounds floor.
+constexpr int kUpperBodyLayer = 19;
+constexpr std::array<const char*, 4> kSkinNames = {"MainCat", "Catpire", "HeroCat", "WendyCat"};
+
+/// A sprite object from an art file; pivot (0..1 from left and bottom).
+SpriteRenderer* AddSprite(GameObject& go, const std::string& art, Vector2 pivot, int order) {
+    auto* r = go.AddComponent<SpriteRenderer>();
+    r->SetSprite(Sprite::Load("art/" + art, 100.0f, pivot));
+    r->SetSortingOrder(order);
+    return r;
+}
+
+GameObject* Child(Transform& parent, const char* name, Vector3 local, int layer) {
+    GameObject* go = GameObject::Create(name, &parent);
+    go->transform().SetLocalPosition(local);
+    go->SetLayer(layer);
+    return go;
+}
+
+BoxCollider2D* AddBox(GameObject& go, Vector2 size, Vector2 offset, bool trigger) {
+    auto* box = go.AddComponent<BoxCollider2D>();
+    box->SetSize(size);
+    box->SetOffset(offset);
+    box->SetIsTrigger(trigger);
+    return box;
+}
+
+/// A static ground platform (top centre at its position), on the ground layer.
+void AddGround(Vector3 topCentre) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->SetLayer(LayersInfo::WhatIsGround);
+    ground->transform().SetPosition(topCentre);
+    AddSprite(*ground, "platforms/static_triple.svg", {0.5f, 1.0f}, 0);
+    AddBox(*ground, {9.0f, 1.5f}, {0.0f, -0.75f}, false);
+}
+
+/// The hero: body, sensors, picker, figure and power-up effects.
+GameObject* BuildHero(CameraController& camera) {
+    GameObject* hero = GameObject::Create("Hero");
+    hero->SetTag("Player");
+    hero->SetLayer(LayersInfo::WhatIsPlayer);
+    auto* body = hero->AddComponent<Rigidbody2D>();
+    body->SetMass(RunTuning::heroMass);
+    body->SetFreezeRotation(true);
+    Transform& t = hero->transform();
+
+    GameObject* feet = Child(t, "GroundChecker", {0.1f, 0.05f, 0}, LayersInfo::WhatIsPlayer);
+    auto* feetBox = AddBox(*feet, {0.6f, 0.5f}, {0.0f, 0.2f}, false);
+    auto* ground = feet->AddComponent<GroundColliderChecker>();
+    ground->GroundCollider = feetBox;
+
+    GameObject* upper = Child(t, "CrouchChecker", {0.12f, 0.75f, 0}, kUpperBodyLayer);
+    upper->SetTag("PlayerCrouchCollider");
+    auto* upperBox = AddBox(*upper, {0.6f, 0.4f}, {0.0f, 0.0f}, false);
+    auto* crouch = upper->AddComponent<CrouchColliderChecker>();
+    crouch->CrouchCollider = upperBox;
+
+    GameObject* picker = Child(t, "Picker", {0.1f, 0.75f, 0}, LayersInfo::WhatIsPlayer);
+    auto* pickerBox = AddBox(*picker, {0.9f, 1.5f}, {0.0f, 0.0f}, true);
+
+    GameObject* save = Child(t, "SaveChecker", {0.1f, 0.5f, 0}, LayersInfo::WhatIsPlayer);
+    auto* saveBox = AddBox(*save, {1.0f, 1.0f}, {0.0f, 0.0f}, true);
+    saveBox->SetEnabled(false);
+
+    GameObject* action = Child(t, "ActionTrigger", {0.1f, 0.5f, 0}, LayersInfo::WhatIsActionTrigger);
+    AddBox(*action, {0.5f, 1.0f}, {0.0f, 0.0f}, true);
+    action->AddComponent<ActionChecker>();
+
+    GameObject* figureObject = Child(t, "Figure", {0, 0, 0}, LayersInfo::WhatIsPlayer);
+    auto* figure = figureObject->AddComponent<Armature>();
+    figure->Load("armatures/Hero.json", kSkinNames[static_cast<std::size_t>(g_skin)]);
+    figure->SetSortingOrder(20);
+
+    auto effect = [&t](const char* name, const char* art, Vector3 at, float scale, int order) {
+        GameObject* go = Child(t, name, at, LayersInfo::WhatIsPlayer);
+        AddSprite(*go, art, {0.5f, 0.5f}, order);
+        go->transform().SetLocalScale({scale, scale, 1.0f});
+        go->SetActive(false);
+        return go;
+    };
+    GameObject* shield = effect("Shield", "effects/shield_bubble.svg", {0.1f, 0.5f, -0.1f}, 0.49f, 40);
+    GameObject* magnet = effect("Magnet", "effects/magnet_field.svg", {0.1f, 0.5f, 0.1f}, 0.6f, 5);
+    GameObject* bubble =
+        effect("BoostBubble", "effects/boost_bubble.svg", {0.1f, 0.08f + 0.5f, -0.1f}, 1.0f, 41);
+    GameObject* tail = effect("RocketTail", "effects/rocket_tail.svg", {-0.5f, 0.45f, 0.05f}, 1.0f, 15);
+
+    auto* anim = hero->AddComponent<CharacterAnimationController>();
+    anim->SetFigure(figure, figure->GetPoint("mouth"));
+    anim->_shield = shield;
+    anim->_magnet = magnet;
+    anim->_boostEffect = bubble;
+    anim->_rocketTail = tail;
+
+    auto* state = hero->AddComponent<CharacterState>();
+    auto* controller = hero->AddComponent<CharacterController>();
+    state->_charAnimCtrl = anim;
+    state->_groundChecker = ground;
+    state->_crouchChecker = crouch;
+    state->_characterRb = body;
+    state->_saveChecker = saveBox;
+    state->_picker = pickerBox;
+    controller->_playerRb = body;
+    controller->_charAnimCtrl = anim;
+    controller->_charState = state;
+    ground->Character = controller;
+    crouch->Character = controller;
+    camera.Target = &t;
+    return hero;
+}
+
+Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
+            Vector2 size, int fontSize, TextAnchor align, const char* initial) {
+    RectTransform* rt = RectTransform::Create(name, &parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(pivot);
+    rt->SetAnchoredPosition(position);
+    rt->SetSizeDelta(size);
+    auto* text = rt->gameObject().AddComponent<Text>();
+    text->SetFontSize(fontSize);
+    text->SetBold(true);
+    text->SetAlignment(align);
+    text->SetText(initial);
+    return text;
+}
+
+/// The interface: score and hit points, and the on-screen controls (off until the run starts).
+UIController* BuildInterface(InitManager& intro) {
+    GameObject* canvasObject = &RectTransform::Create("Interface")->gameObject();
+    canvasObject->AddComponent<Canvas>();
+    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
+    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1920.0f, 1080.0f});
+    scaler->SetMatchWidthOrHeight(0.5f);
+    Transform& root = canvasObject->transform();
+
+    auto* score = canvasObject->AddComponent<Score>();
+    score->ScoreText = Label(root, "Score", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -30.0f}, {600.0f, 110.0f}, 84,
+                             TextAnchor::UpperCenter, "0");
+    Text* hp = Label(root, "HpLeft", {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -40.0f}, {300.0f, 90.0f}, 64,
+                     TextAnchor::UpperLeft, "1");
+    hp->SetColor(Color::FromBytes(255, 120, 140));
+
+    RectTransform* controls = RectTransform::Create("Controls", &root);
+    controls->SetAnchors({0, 0}, {1, 1});
+    controls->SetSizeDelta({0, 0});
+    controls->gameObject().AddComponent<RunControls>();
+    // Touch halves of the screen: left crouches while held, right jumps.
+    auto half = [controls](const char* name, Vector2 min, Vector2 max, const char* action) {
+        RectTransform* rt = RectTransform::Create(name, &controls->transform());
+        rt->SetAnchors(min, max);
+        rt->SetSizeDelta({0, 0});
+        auto* img = rt->gameObject().AddComponent<Image>();
+        img->SetColor(Color::clear()); // invisible, but it takes the touches
+        rt->gameObject().AddComponent<OnScreenButton>()->SetActionName(action);
+    };
+    half("CrouchArea", {0.0f, 0.0f}, {0.5f, 0.85f}, "Crouch");
+    half("JumpArea", {0.5f, 0.0f}, {1.0f, 0.85f}, "Jump");
+    controls->gameObject().SetActive(false);
+
+    auto* ui = canvasObject->AddComponent<UIController>();
+    ui->ScoreUI = score;
+    ui->HpLeft = hp;
+    ui->Controls = &controls->gameObject();
+    ui->_initMgr = &intro;
+    return ui;
+}
+
+} // namespace
+
+void SetRunSkin(int skin) { g_skin = skin >= 0 && skin < 4 ? skin : 0; }
+
+void BuildMainScene(Scene&) {
+    Physics2D::SetGravity({0.0f, RunTuning::gravityY});
+    Physics2D::IgnoreLayerCollision(kUpperBodyLayer, LayersInfo::WhatIsGround, true);
+
+    // The run's sounds; the sound system itself outlives the scene.
+    if (!Zorv::Audio::Hidden::SoundSystem::isExist())
+        GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
+    Zorv::Audio::SoundsAndMusicHolder::CreateForScene("MainScene");
+
+    // Camera and its marks.
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->transform().SetPosition({0.0f, RunTuning::cameraY, -10.0f});
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->SetOrthographicSize(RunTuning::cameraSize);
+    camera->SetBackgroundColor(Color::FromBytes(142, 205, 245));
+    Transform& ct = cameraObject->transform();
+    GameObject* spawn = GameObject::Create("SpawnTriggerPoint", &ct);
+    spawn->transform().SetPosition({-12.0f, 0.02f, 0.0f});
+    GameObject* follow = GameObject::Create("StartFollowingTrigger", &ct);
+    GameObject* outOfBounds = GameObject::Create("OutOfBounds", &ct);
+    outOfBounds->SetLayer(LayersInfo::WhatIsOutOfBounds);
+    outOfBounds->transform().SetLocalPosition({0.0f, -RunTuning::cameraSize - 4.5f, 10.0f});
+    // Solid, so that the hero's feet land on it: that marks him dead and ends the fall.
+    AddBox(*outOfBounds, {80.0f, 2.0f}, {0.0f, 0.0f}, false);
+    // The sky stays behind the camera; the far and near rows are placed along the start.
+    GameObject* sky = GameObject::Create("Sky", &ct);
+    sky->transform().SetLocalPosition({0.0f, 0.0f, 60.0f});
+    sky->transform().SetLocalScale({1.4f, 1.4f, 1.0f}); // covers the view of the widest screens
+    AddSprite(*sky, "backdrop/sky.svg", {0.5f, 0.5f}, -100);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* far = GameObject::Create("CityFar");
+        far->transform().SetPosition({-16.0f + 32.0f * static_cast<float>(i), -0.4f, 50.0f});
+        AddSprite(*far, std::string("backdrop/city_far_") + static_cast<char>('a' + i % 3) + ".svg",
+                  {0.0f, 0.0f}, -90);
+        GameObject* near = GameObject::Create("StreetNear");
+        near->transform().SetPosition({-16.0f + 24.0f * static_cast<float>(i), -0.6f, 40.0f});
+        AddSprite(*near, std::string("backdrop/street_near_") + static_cast<char>('a' + i % 3) + ".svg",
+                  {0.0f, 0.0f}, -80);
+    }
+
+    auto* cameraController = cameraObject->AddComponent<CameraController>();
+    cameraController->MainCamera = camera;
+    cameraController->SpawnTriggerPoint = spawn;
+    cameraController->StartFollowingTrigger = &follow->transform();
+    cameraController->StartFollTrg = &follow->transform();
+
+    // The start-up stretch of ground.
+    for (int i = 0; i < RunTuning::groundPieces; ++i)
+        AddGround({RunTuning::groundStart + 4.5f + 9.0f * static_cast<float>(i), 0.0f, 0.0f});
+
+    GameObject* hero = BuildHero(*cameraController);
+
+    // The intro truck, from just left of the screen to past its right edge.
+    GameObject* truck = GameObject::Create("Truck");
+    truck->SetLayer(LayersInfo::WhatIsTruck);
+    truck->transform().SetPosition({RunTuning::truckStartX, 0.0f, 0.5f});
+    AddSprite(*truck, "intro/truck_body.svg", {0.5f, 0.0f}, 10);
+    for (float wx : {-1.39f, 1.45f}) {
+        GameObject* wheel = GameObject::Create("Wheel", &truck->transform());
+        wheel->transform().SetLocalPosition({wx, 0.36f, -0.01f});
+        AddSprite(*wheel, "intro/truck_wheel.svg", {0.5f, 0.5f}, 11);
+    }
+    GameObject* target = GameObject::Create("TruckTarget");
+    target->transform().SetPosition({RunTuning::truckTargetX, 0.0f, 0.0f});
+    GameObject* startRun = GameObject::Create("TruckStartRun");
+    startRun->transform().SetPosition({RunTuning::truckStartRunX, 0.0f, 0.0f});
+    hero->AddComponent<TruckRider>()->truck = truck;
+
+    GameObject* introObject = GameObject::Create("InitManager");
+    auto* intro = introObject->AddComponent<InitManager>();
+    intro->_track = truck;
+    intro->_trackTargetPos = &target->transform();
+    intro->_trackStartRunPos = &startRun->transform();
+    intro->_trackSpeed = RunTuning::truckSpeed;
+
+    UIController* ui = BuildInterface(*intro);
+    intro->_uiController = ui;
+
+    // The run controller.
+    GameObject* gcObject = GameObject::Create("GameController");
+    auto* gc = gcObject->AddComponent<GameController>();
+    auto table = DifficultyInfoHolder::Load();
+    if (table.ok())
+        gc->_difficultyInfo = std::make_shared<const DifficultyInfoHolder>(std::move(table.value()));
+    else
+        Log::Error("MainScene: " + table.error());
+    gc->_curHp = RunTuning::startHp;
+    gc->_characterController = hero->GetComponent<CharacterController>();
+    gc->_charState = hero->GetComponent<CharacterState>();
+    gc->_uiController = ui;
+    gc->_cameraController = cameraController;
+    hero->GetComponent<CharacterState>()->_gameController = gc;
+    gcObject->AddComponent<RunReport>();
+}

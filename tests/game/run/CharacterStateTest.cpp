@@ -1,0 +1,145 @@
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/character/CharacterAnimationController.h"
+#include "game/character/CharacterController.h"
+#include "game/character/GroundColliderChecker.h"
+#include "tests/game/run/RunSceneTest.h"
+
+namespace {
+class CharacterStateTest : public RunSceneTest {
+protected:
+    engine::Rigidbody2D& Body() const { return *hero->_characterRb; }
+    engine::BoxCollider2D& Picker() const { return *hero->_picker; }
+};
+} // namespace
+
+TEST_F(CharacterStateTest, JumpAndCrouchAreRefusedUntilTheCameraFollows) {
+    ASSERT_FALSE(gc->IsCameraFolloving());
+    hero->TurnOnState(CharacterStateEnum::Jumped);
+    hero->TurnOnState(CharacterStateEnum::CrouchOn);
+    EXPECT_FALSE(hero->jumped);
+    EXPECT_FALSE(hero->crouchPressed);
+}
+
+TEST_F(CharacterStateTest, TwoJumpsFromTheGroundThenRefusedUntilTheRunResumes) {
+    StartRun();
+    int presses = 0;
+    hero->JumpPressed.Add([&] { ++presses; });
+    hero->TurnOnState(1);
+    engine::Application::RunFrames(2);
+    // One step of the jump force (700 x 0.02 / mass), less the gravity of the steps since.
+    const float vy = Body().velocity().y;
+    EXPECT_LE(vy, 700.0f / Body().mass() * 0.02f + 1e-3f);
+    EXPECT_GT(vy, 700.0f / Body().mass() * 0.02f - 34.0f * 0.06f);
+    Seconds(0.3f);
+    hero->TurnOnState(1); // double jump
+    Seconds(0.1f);
+    hero->TurnOnState(1); // third: refused
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(hero->extraJumpsValue, 0);
+    // Back on the ground, the count refills only once the run animation restarts.
+    ASSERT_TRUE(RunUntil([this] { return hero->extraJumpsValue == 2; }, 300));
+    auto* anim = hero->_charAnimCtrl.get();
+    EXPECT_EQ(anim->lastAnimName(), "Run");
+    EXPECT_FALSE(hero->jumped);
+}
+
+TEST_F(CharacterStateTest, ASingleJumpFeelsLikeARunners) {
+    StartRun();
+    const float ground = hero->transform().position().y;
+    hero->TurnOnState(1);
+    float top = ground;
+    int airborne = 0;
+    engine::Application::RunFrame();
+    while (airborne < 200 && hero->transform().position().y > ground + 0.01f) {
+        top = std::max(top, hero->transform().position().y);
+        engine::Application::RunFrame();
+        ++airborne;
+    }
+    EXPECT_GT(top - ground, 2.5f);
+    EXPECT_LT(top - ground, 3.1f);
+    EXPECT_NEAR(airborne / 60.0f, 0.8f, 0.1f);
+}
+
+TEST_F(CharacterStateTest, CrouchShrinksThePickerAndPullsDownAndAJumpIsRefusedMeanwhile) {
+    StartRun();
+    int crouches = 0;
+    hero->CrouchPressed.Add([&] { ++crouches; });
+    hero->TurnOnState(2);
+    EXPECT_FLOAT_EQ(Picker().offset().y, -0.3f);
+    EXPECT_FLOAT_EQ(Picker().size().y, 0.9f);
+    EXPECT_FLOAT_EQ(Body().gravityScale(), 7.0f);
+    hero->TurnOnState(1);
+    EXPECT_FALSE(hero->jumped);
+    hero->TurnOnState(2); // again: sound, collider and animation repeat
+    EXPECT_EQ(crouches, 2);
+    Seconds(0.5f);
+    EXPECT_EQ(hero->_charAnimCtrl->lastAnimName(), "Slide_in_action"); // the slide loop once grounded
+    hero->TurnOffState(2);
+    EXPECT_FLOAT_EQ(Picker().offset().y, 0.0f);
+    EXPECT_FLOAT_EQ(Picker().size().y, 1.5f);
+    EXPECT_FLOAT_EQ(Body().gravityScale(), 1.0f);
+}
+
+TEST_F(CharacterStateTest, KnockBackHaltsAndInvincibilityFollowGameTime) {
+    StartRun();
+    gc->AddHp(1);
+    engine::Time::SetTimeScale(2.0f); // a later difficulty step
+    hero->TurnOnState(CharacterStateEnum::Hitted);
+    EXPECT_TRUE(hero->StopedMoving());
+    EXPECT_FALSE(gc->IsCameraFolloving());
+    EXPECT_FALSE(hero->CanBeHitted());
+    engine::Application::RunFrames(2);
+    EXPECT_NEAR(Body().velocity().x, -240.0f / Body().mass() * 0.02f, 0.5f);
+    Seconds(0.34f); // with the two frames above, 0.73 s of game time
+    EXPECT_TRUE(hero->StopedMoving());
+    Seconds(0.05f); // 0.83 s
+    EXPECT_FALSE(hero->StopedMoving());
+    Seconds(0.75f); // 2.26 s of game time in all
+    EXPECT_FALSE(hero->CanBeHitted());
+    Seconds(0.15f);
+    EXPECT_TRUE(hero->CanBeHitted());
+}
+
+TEST_F(CharacterStateTest, DeathFallOutAndSaveMe) {
+    StartRun();
+    int deaths = 0;
+    hero->PlayerDead.Add([&] { ++deaths; });
+    hero->SetPlayerDead();
+    EXPECT_TRUE(hero->IsDead());
+    EXPECT_FALSE(hero->_groundChecker->GroundCollider->enabled());
+    hero->TurnOnState(1); // ignored while dead
+    EXPECT_FALSE(hero->jumped);
+    // He is flung up and back, falls out of the world and the death is published.
+    ASSERT_TRUE(RunUntil([&] { return deaths == 1; }, 600));
+    EXPECT_TRUE(Body().isKinematic());
+    const auto spawn = camera->GetSpawnTriggerPointPosition();
+    EXPECT_NEAR(hero->transform().position().x, spawn.x, 1e-3f);
+
+    hero->SaveCharacter();
+    EXPECT_FALSE(hero->IsDead());
+    EXPECT_FALSE(Body().isKinematic());
+    EXPECT_FALSE(hero->CanBeHitted());
+    EXPECT_EQ(gc->GetCurrentHp(), 1.0f);                                    // from 0 back to 1
+    ASSERT_TRUE(RunUntil([this] { return gc->IsCameraFolloving(); }, 600)); // runs back into view
+}
+
+TEST_F(CharacterStateTest, FallingOffTheEndOfTheGroundEndsInPlayerDead) {
+    StartRun();
+    int deaths = 0;
+    hero->PlayerDead.Add([&] { ++deaths; });
+    ASSERT_TRUE(RunUntil([&] { return deaths > 0; }, 1200));
+    EXPECT_TRUE(hero->IsDead());
+}
+
+TEST_F(CharacterStateTest, BlinkEndsOnTheNormalColourAfterInvincibility) {
+    StartRun();
+    auto* anim = hero->_charAnimCtrl.get();
+    ASSERT_NE(anim->armature(), nullptr);
+    hero->TurnOnHitted();
+    Seconds(0.45f);
+    EXPECT_FALSE(anim->armature()->GetColor() == anim->_mainColor); // pulsing
+    Seconds(3.0f);
+    EXPECT_TRUE(anim->armature()->GetColor() == anim->_mainColor);
+}
