@@ -1,12 +1,19 @@
-// One 1280 x 720 offscreen frame on the software renderer: 300 world sprites drawn from SVG
-// textures, and 50 interface elements (10 of them text) on a scaled canvas. Reports
-// milliseconds per frame and heap allocations per frame once textures and glyphs are cached.
+// One 1280 x 720 offscreen frame in software: 300 world sprites drawn from SVG textures (a
+// quarter of them turned), and 50 interface elements (10 of them text) on a scaled canvas.
+// Reports milliseconds per frame and heap allocations per frame once textures and glyphs are
+// cached.
+//   BM_RenderFrame             the engine's software rasteriser (what --headless uses)
+//   BM_RenderFrameAnimated     the same, with the turned sprites spinning and 30 more pulsing in
+//                              size every frame, so those never reuse a resampled picture
+//   BM_RenderFrameSdlSoftware  the same scene through SDL's software renderer, for comparison
+// With PAWBOLT_BENCH_SHOTS=DIR set, each writes a PNG of its last frame into DIR.
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -52,6 +59,27 @@ std::string Svg(const char* fill, int shape) {
     return svg;
 }
 
+/// Turns its object a little every frame.
+class Spinner final : public Component {
+public:
+    void Update() override { transform().SetLocalRotationZ(transform().localRotationZ() + 1.37f); }
+};
+
+/// Grows and shrinks its object a little every frame.
+class Pulser final : public Component {
+public:
+    void Update() override {
+        _phase += 0.11f;
+        const float s = 1.0f + 0.2f * std::sin(_phase);
+        transform().SetLocalScale({s, s, 1.0f});
+    }
+
+private:
+    float _phase = 0.0f;
+};
+
+bool g_animated = false;
+
 std::shared_ptr<Texture> SvgTexture(const char* fill, int shape) {
     const std::string text = Svg(fill, shape);
     return Texture::LoadFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()),
@@ -76,6 +104,10 @@ void BuildScene(Scene&) {
         r->SetSprite(Sprite::Create(textures[i % 4], 64.0f + static_cast<float>(i % 3) * 16.0f));
         r->SetSortingOrder(i % 5);
         r->SetColor(Color(1, 1, 1, i % 6 == 0 ? 0.7f : 1.0f));
+        if (g_animated && i % 4 == 0)
+            go->AddComponent<Spinner>();
+        else if (g_animated && i % 10 == 1)
+            go->AddComponent<Pulser>();
     }
 
     RectTransform* canvasRect = RectTransform::Create("Canvas");
@@ -106,13 +138,15 @@ void BuildScene(Scene&) {
     }
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, bool softwareRasteriser, bool animated, const char* shot) {
     const auto dataDir = std::filesystem::temp_directory_path() / "pawbolt-bench-render";
     std::filesystem::create_directories(dataDir);
+    g_animated = animated;
     SceneManager::RegisterScene("Bench", BuildScene);
     RenderOptions o;
     o.width = 1280;
     o.height = 720;
+    o.softwareRasteriser = softwareRasteriser;
     Application::AddModule(std::make_unique<RenderModule>(o));
     Application::AddModule(std::make_unique<UIModule>());
     AppOptions app;
@@ -134,11 +168,21 @@ void BM_RenderFrame(benchmark::State& state) {
     const long long allocations = g_allocations.load() - before;
     state.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    if (const char* dir = std::getenv("PAWBOLT_BENCH_SHOTS"); dir != nullptr && *dir != '\0') {
+        if (Result<Pixels> p = ScreenCapture::CaptureNow(); p.ok())
+            (void)p->SavePNG((std::filesystem::path(dir) / shot).string());
+    }
     Application::Shutdown();
     Application::ClearModules();
 }
 
+void BM_RenderFrame(benchmark::State& state) { RunFrames(state, true, false, "software.png"); }
+void BM_RenderFrameAnimated(benchmark::State& state) { RunFrames(state, true, true, "animated.png"); }
+void BM_RenderFrameSdlSoftware(benchmark::State& state) { RunFrames(state, false, false, "sdl.png"); }
+
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFrameAnimated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFrameSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -124,28 +124,35 @@ Status RenderModule::Init(const AppOptions& appOptions) {
         if (_window != nullptr) {
             if (!appOptions.headless)
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_ACCELERATED);
-            if (_renderer == nullptr)
+            if (_renderer == nullptr && !(_options.softwareRasteriser && UseWindowSurface()))
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_SOFTWARE);
         }
     }
-    if (_renderer == nullptr && appOptions.headless) {
-        // No video driver at all: draw into a plain surface with the software renderer.
+    if (!isDrawing() && appOptions.headless) {
+        // No video driver at all: draw into a plain surface.
         Log::Warning(std::string("render: the offscreen video driver is unavailable (") + SDL_GetError() +
                      "); drawing into memory instead");
         _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (_surface != nullptr)
+        if (_surface != nullptr && _options.softwareRasteriser)
+            _target = _surface;
+        else if (_surface != nullptr)
             _renderer = SDL_CreateSoftwareRenderer(static_cast<SDL_Surface*>(_surface));
     }
-    if (_renderer == nullptr) {
+    if (!isDrawing()) {
         const std::string why = SDL_GetError();
         Shutdown();
         return Status::Fail("cannot open a window with a renderer (" + why +
                             "); run with --headless to draw offscreen, or --no-render");
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(Ren(_renderer), &info) == 0 && info.name != nullptr)
+    if (_renderer == nullptr)
+        _rendererName = "software";
+    else if (SDL_GetRendererInfo(Ren(_renderer), &info) == 0 && info.name != nullptr)
         _rendererName = info.name;
-    Graphics::Attach(_renderer);
+    if (_renderer != nullptr)
+        Graphics::Attach(_renderer);
+    else
+        Graphics::AttachSurface(_target);
     UpdateTargetSize();
     Log::Info("render: " + std::to_string(Graphics::targetWidth()) + "x" +
               std::to_string(Graphics::targetHeight()) + " with the " + _rendererName + " renderer" +
@@ -153,9 +160,41 @@ Status RenderModule::Init(const AppOptions& appOptions) {
     return Status::Ok();
 }
 
+bool RenderModule::UseWindowSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(Win(_window));
+    if (s == nullptr || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 ||
+        (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    _target = s;
+    return true;
+}
+
 void RenderModule::UpdateTargetSize() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(Ren(_renderer), &w, &h) == 0 && w > 0 && h > 0) {
+    if (_renderer != nullptr) {
+        if (SDL_GetRendererOutputSize(Ren(_renderer), &w, &h) != 0)
+            return;
+    } else {
+        if (_window != nullptr && _target != _surface) {
+            // A resized window gets a new framebuffer.
+            SDL_Surface* s = SDL_GetWindowSurface(Win(_window));
+            if (s != _target) {
+                if (UseWindowSurface()) {
+                    Graphics::AttachSurface(_target);
+                } else {
+                    Log::Error(std::string("render: the resized window has no usable framebuffer (") +
+                               SDL_GetError() + "); drawing stops");
+                    Graphics::Detach();
+                    _target = nullptr;
+                }
+            }
+        }
+        if (_target == nullptr)
+            return;
+        w = static_cast<SDL_Surface*>(_target)->w;
+        h = static_cast<SDL_Surface*>(_target)->h;
+    }
+    if (w > 0 && h > 0) {
         Graphics::SetTargetSize(w, h);
         Screen::SetTargetSize(w, h);
     }
@@ -169,7 +208,7 @@ void RenderModule::AddOverlay(RenderOverlay* overlay) {
 void RenderModule::RemoveOverlay(RenderOverlay* overlay) { std::erase(_overlays, overlay); }
 
 void RenderModule::Render() {
-    if (_renderer == nullptr)
+    if (!isDrawing())
         return;
     UpdateTargetSize();
     Graphics::ResetStats();
@@ -236,7 +275,7 @@ void RenderModule::SaveScreenshot(const std::string& path) {
 }
 
 void RenderModule::EndOfFrame() {
-    if (_renderer == nullptr)
+    if (!isDrawing())
         return;
     ++_frames;
     ScreenCapture::WritePending();
@@ -251,19 +290,24 @@ void RenderModule::EndOfFrame() {
         SaveScreenshot(_options.screenshotPath);
         _finalScreenshotTaken = true;
     }
-    SDL_RenderPresent(Ren(_renderer));
+    if (_renderer != nullptr)
+        SDL_RenderPresent(Ren(_renderer));
+    else if (_window != nullptr && _target != _surface)
+        SDL_UpdateWindowSurface(Win(_window));
 }
 
 void RenderModule::Shutdown() {
-    if (_renderer != nullptr && !_options.screenshotPath.empty() && !_finalScreenshotTaken) {
+    if (isDrawing() && !_options.screenshotPath.empty() && !_finalScreenshotTaken) {
         // The loop ended without passing through the last frame's end (a signal): the software
         // target still holds the last frame.
         SaveScreenshot(_options.screenshotPath);
         _finalScreenshotTaken = true;
     }
     ScreenCapture::ClearPending();
-    if (_renderer != nullptr) {
+    if (isDrawing())
         Graphics::Detach();
+    _target = nullptr;
+    if (_renderer != nullptr) {
         SDL_DestroyRenderer(Ren(_renderer));
         _renderer = nullptr;
     }

@@ -28,6 +28,10 @@ struct RenderOptions {
     int screenshotEvery = 0;
     std::string screenshotDir;
     std::string title = "PawBolt";
+    /// Offscreen targets and windows without an accelerated renderer draw with the engine's own
+    /// software rasteriser straight into the framebuffer (true, the default), or through SDL's
+    /// software renderer (false: slower; kept to compare the two).
+    bool softwareRasteriser = true;
 };
 
 /// Something drawn after the world cameras, in screen pixels (the interface canvases).
@@ -44,9 +48,11 @@ void RegisterRenderOptions();
 /// What the command line set (defaults when RegisterRenderOptions was not called).
 RenderOptions& CommandLineRenderOptions();
 
-/// The window (or, with --headless, SDL's offscreen driver and the software renderer) and the
+/// The window (or, with --headless, SDL's offscreen driver and a software target) and the
 /// drawing of each frame: every enabled camera by depth, its visible renderers back to front,
-/// then the overlays; at the end of the frame the screenshots, then the frame is shown.
+/// then the overlays; at the end of the frame the screenshots, then the frame is shown. A window
+/// draws through an accelerated SDL renderer when there is one; offscreen targets and windows
+/// without one draw in software (RenderOptions::softwareRasteriser).
 class RenderModule final : public EngineModule {
 public:
     RenderModule();
@@ -60,7 +66,7 @@ public:
     void Shutdown() override;
 
     /// Whether frames are drawn (false with --no-render or before Init).
-    bool isDrawing() const { return _renderer != nullptr; }
+    bool isDrawing() const { return _renderer != nullptr || _target != nullptr; }
     const RenderOptions& options() const { return _options; }
     /// Which SDL renderer draws ("software", "opengl", ...); empty when none.
     const std::string& rendererName() const { return _rendererName; }
@@ -74,6 +80,8 @@ private:
     void DrawCamera(Camera& camera, bool first);
     void SaveScreenshot(const std::string& path);
     void UpdateTargetSize();
+    /// Draws in software into the window's own framebuffer; false when its format does not suit.
+    bool UseWindowSurface();
 
     struct DrawItem {
         Renderer* renderer;
@@ -87,7 +95,8 @@ private:
     RenderOptions _options;
     void* _window = nullptr;   // SDL_Window
     void* _renderer = nullptr; // SDL_Renderer
-    void* _surface = nullptr;  // SDL_Surface when drawing without a video driver
+    void* _surface = nullptr;  // SDL_Surface we own when drawing without a video driver
+    void* _target = nullptr;   // SDL_Surface the software rasteriser draws into (window's or ours)
     bool _videoStarted = false;
     bool _finalScreenshotTaken = false;
     std::int64_t _frames = 0;

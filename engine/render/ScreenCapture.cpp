@@ -48,6 +48,14 @@ Status Pixels::SavePNG(const std::string& path) const {
 void ScreenCapture::CaptureScreenshot(std::string path) { Pending().push_back(std::move(path)); }
 
 Result<Pixels> ScreenCapture::CaptureNow() {
+    if (auto* s = static_cast<SDL_Surface*>(Graphics::surface())) {
+        // The software back end's framebuffer (an RGB888 one reads back opaque).
+        std::vector<Color32> data(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+        if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                              data.data(), s->w * 4) != 0)
+            return Result<Pixels>::Fail(std::string("cannot read the pixels back: ") + SDL_GetError());
+        return Result<Pixels>::Ok(Pixels(s->w, s->h, std::move(data)));
+    }
     auto* renderer = static_cast<SDL_Renderer*>(Graphics::device());
     if (renderer == nullptr)
         return Result<Pixels>::Fail("nothing is drawn (no render module, or --no-render)");

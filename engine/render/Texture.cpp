@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
+#include "engine/render/SoftwareDrawCache.h"
+#include "engine/render/SoftwareRasteriser.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -26,6 +28,11 @@ struct Texture::Impl {
     float frameMax = 0.0f; // largest draw scale noted this frame
     int lowFrames = 0;     // frames in a row drawn far smaller than the raster
     std::size_t registryIndex = 0;
+    // The software path's copy of the raster (premultiplied) and its resampled pictures.
+    SoftwareImage soft;
+    bool softDirty = true;
+    std::uint64_t generation = 1;
+    SoftwareDrawCache drawCache;
 
     ~Impl() {
         if (device != nullptr)
@@ -38,6 +45,8 @@ struct Texture::Impl {
             SDL_FreeSurface(surface);
         surface = s;
         dirty = true;
+        softDirty = true;
+        ++generation;
     }
 };
 
@@ -301,6 +310,12 @@ void Texture::SetPixels(int x, int y, int width, int height, std::span<const Col
         }
     }
     _impl->dirty = true;
+    ++_impl->generation;
+    // Keep the software copy current block by block (glyphs arrive one at a time).
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(s->w, x + width), y1 = std::min(s->h, y + height);
+    if (!_impl->softDirty && x1 > x0 && y1 > y0)
+        _impl->soft.StoreStraight(x0, y0, x1 - x0, y1 - y0, Row(s, y0) + x0, s->pitch);
 }
 
 void Texture::NoteDrawScale(float scale) {
@@ -308,9 +323,10 @@ void Texture::NoteDrawScale(float scale) {
         _impl->frameMax = scale;
 }
 
-void Texture::EndFrame() {
+void Texture::EndFrame(std::int64_t frame) {
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
+        m.drawCache.EndFrame(frame);
         const float desired = m.frameMax;
         m.frameMax = 0.0f;
         if (t->_kind != Kind::Vector || desired <= 0.0f)
@@ -337,8 +353,25 @@ void Texture::ReleaseDeviceTextures() {
         m.device = nullptr;
         m.deviceOwner = nullptr;
         m.dirty = true;
+        m.drawCache.Clear();
     }
 }
+
+const SoftwareImage* Texture::SoftwareRaster() {
+    Impl& m = *_impl;
+    SDL_Surface* s = m.surface;
+    if (s == nullptr)
+        return nullptr;
+    if (m.softDirty) {
+        m.soft.Reset(s->w, s->h);
+        m.soft.StoreStraight(0, 0, s->w, s->h, s->pixels, s->pitch);
+        m.softDirty = false;
+    }
+    return &m.soft;
+}
+
+SoftwareDrawCache& Texture::SoftwareCache() { return _impl->drawCache; }
+std::uint64_t Texture::contentGeneration() const { return _impl->generation; }
 
 void* Texture::DeviceTexture(void* rendererHandle) {
     auto* renderer = static_cast<SDL_Renderer*>(rendererHandle);

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+struct SoftwareImage;
+class SoftwareDrawCache;
+
 /// A picture that sprites, images and text draw from. Made from an SVG file (rasterised at the
 /// resolution it is drawn at, and again when that resolution changes), a PNG or JPEG file, bytes
 /// in memory (a downloaded icon) or pixels. Files are cached by path. A missing or broken source
@@ -80,11 +83,18 @@ private:
     static std::shared_ptr<Texture> Make(Kind kind, std::string name);
     void BecomePlaceholder(std::string error);
     void Rasterise(float scale);
-    /// Called by Graphics once per drawn frame.
-    static void EndFrame();
+    /// Called by Graphics once per drawn frame (`frame` counts them).
+    static void EndFrame(std::int64_t frame);
     /// Drops every device texture (the renderer is going away); they are rebuilt on next use.
     static void ReleaseDeviceTextures();
     void* DeviceTexture(void* renderer);
+    /// The current raster in premultiplied alpha, for the engine's software drawing; made on
+    /// first use and after the raster changes. nullptr when there is no raster.
+    const SoftwareImage* SoftwareRaster();
+    /// Resampled pictures of this texture kept for the software drawing.
+    SoftwareDrawCache& SoftwareCache();
+    /// Changes whenever the raster's pixels change.
+    std::uint64_t contentGeneration() const;
 
     std::string _name;
     Kind _kind = Kind::Bitmap;

@@ -140,6 +140,107 @@ TEST_F(CanvasTest, TextWrapsAlignsAndTintsRichRuns) {
     EXPECT_EQ(outside, 0);
 }
 
+/// The same interface drawn through SDL's software renderer and through the engine's rasteriser.
+class InterfaceBackEndsTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+
+    Pixels Draw(bool softwareRasteriser) {
+        Application::AddModule(std::make_unique<InputModule>());
+        RenderOptions o;
+        o.width = 400;
+        o.height = 300;
+        o.softwareRasteriser = softwareRasteriser;
+        Application::AddModule(std::make_unique<RenderModule>(o));
+        Application::AddModule(std::make_unique<UIModule>());
+        EngineTest::SetUp();
+        RectTransform* canvas = RectTransform::Create("Canvas");
+        canvas->gameObject().AddComponent<Canvas>();
+        canvas->gameObject().AddComponent<CanvasScaler>()->SetReferenceResolution({800, 600}); // half size
+        // 32 x 32: an 8-pixel red frame around green, sliced with 8-pixel borders, 300 x 200 at
+        // 80 % alpha: 150 x 100 pixels with 4-pixel borders.
+        std::vector<Color32> px(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                px[static_cast<std::size_t>(y * 32 + x)] =
+                    (x < 8 || y < 8 || x >= 24 || y >= 24) ? kRed : kGreen;
+        Sprite frame = Sprite::Create(Texture::FromPixels(32, 32, px, "frame"), 100.0f);
+        frame.border = {8, 8, 8, 8};
+        RectTransform* panelRect = RectTransform::Create("panel", &canvas->transform());
+        panelRect->SetSizeDelta({300, 200});
+        auto* panel = panelRect->gameObject().AddComponent<Image>();
+        panel->SetSprite(frame);
+        panel->SetType(Image::Type::Sliced);
+        panel->SetColor(Color(1.0f, 1.0f, 1.0f, 0.8f));
+        // A blue square turned 30 degrees at the upper right, faded by a group.
+        RectTransform* iconRect = RectTransform::Create("icon", &canvas->transform());
+        iconRect->SetAnchoredPosition({280, 180});
+        iconRect->SetSizeDelta({80, 80});
+        iconRect->transform().SetLocalRotationZ(30.0f);
+        iconRect->gameObject().AddComponent<Image>()->SetColor(Color::blue());
+        iconRect->gameObject().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+        RectTransform* labelRect = RectTransform::Create("label", &canvas->transform());
+        labelRect->SetAnchoredPosition({0, -220});
+        labelRect->SetSizeDelta({600, 80});
+        auto* label = labelRect->gameObject().AddComponent<Text>();
+        label->SetFontSize(40);
+        label->SetAlignment(TextAnchor::MiddleCenter);
+        label->SetText("Coins <b>1234</b>");
+        Application::RunFrames(3);
+        auto p = ScreenCapture::CaptureNow();
+        EXPECT_TRUE(p.ok()) << p.error();
+        EngineTest::TearDown();
+        Application::ClearModules();
+        Texture::ClearCache();
+        Screen::Reset();
+        return p.ok() ? std::move(p).value() : Pixels();
+    }
+
+    static bool Close(Color32 a, Color32 b, int tolerance) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+    }
+};
+
+TEST_F(InterfaceBackEndsTest, SlicedPanelsTurnedImagesAndTextLookTheSameOnBothSoftwareBackEnds) {
+    const Pixels sdl = Draw(false);
+    const Pixels ours = Draw(true);
+    ASSERT_EQ(sdl.width(), 400);
+    ASSERT_EQ(ours.width(), 400);
+    struct Point {
+        int x, y;
+        Color32 expected;
+        const char* what;
+    };
+    const Point points[] = {
+        {200, 150, {0, 204, 0, 255}, "panel middle"},
+        {127, 150, {204, 0, 0, 255}, "left border, four pixels wide"},
+        {132, 150, {0, 204, 0, 255}, "inside the left border"},
+        {200, 197, {204, 0, 0, 255}, "top border"},
+        {340, 240, {0, 0, 128, 255}, "turned icon at half alpha"},
+        {296, 240, {0, 0, 0, 255}, "left of the turned icon's corner"},
+        {20, 20, {0, 0, 0, 255}, "empty corner"},
+    };
+    for (const Point& p : points) {
+        EXPECT_TRUE(Close(ours.GetPixel(p.x, p.y), p.expected, 3))
+            << p.what << ": " << testing::PrintToString(ours.GetPixel(p.x, p.y));
+        EXPECT_TRUE(Close(sdl.GetPixel(p.x, p.y), p.expected, 3))
+            << p.what << " (SDL): " << testing::PrintToString(sdl.GetPixel(p.x, p.y));
+    }
+    // The label lights about as many pixels in both, in the same band.
+    int litSdl = 0, litOurs = 0, close = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            litSdl += y < 60 && sdl.GetPixel(x, y).r > 128;
+            litOurs += y < 60 && ours.GetPixel(x, y).r > 128;
+            close += Close(sdl.GetPixel(x, y), ours.GetPixel(x, y), 16);
+        }
+    EXPECT_GT(litOurs, 300);
+    EXPECT_NEAR(litOurs, litSdl, litSdl / 10);
+    EXPECT_GT(close, 400 * 300 * 97 / 100);
+}
+
 class MissingFontTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
