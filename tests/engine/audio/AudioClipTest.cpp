@@ -11,7 +11,7 @@ using namespace audio_test;
 TEST(AudioClip, ReadsPcm16AndFloatWavInMonoAndStereo) {
     struct Case {
         const char* label;
-        WavSpec spec;
+        WavFormat format;
         std::vector<std::uint8_t> samples;
         int channels;
         std::size_t frames;
@@ -40,13 +40,13 @@ TEST(AudioClip, ReadsPcm16AndFloatWavInMonoAndStereo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto clip = AudioClip::FromWavBytes(MakeWav(c.spec, c.samples), c.label);
+        auto clip = AudioClip::FromWavBytes(MakeWav(c.format, c.samples), c.label);
         ASSERT_TRUE(clip.ok()) << clip.error();
         const AudioClip& a = *clip.value();
         EXPECT_EQ(a.channels(), c.channels);
-        EXPECT_EQ(a.frequency(), static_cast<int>(c.spec.rate));
+        EXPECT_EQ(a.frequency(), static_cast<int>(c.format.rate));
         EXPECT_EQ(a.samples(), c.frames);
-        EXPECT_DOUBLE_EQ(a.length(), static_cast<double>(c.frames) / c.spec.rate);
+        EXPECT_DOUBLE_EQ(a.length(), static_cast<double>(c.frames) / c.format.rate);
         EXPECT_EQ(std::vector<std::int16_t>(a.data().begin(), a.data().end()), c.expected);
     }
 }

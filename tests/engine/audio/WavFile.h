@@ -10,7 +10,7 @@
 namespace audio_test {
 
 /// Little-endian WAV bytes for tests: a header for the given format, then the sample bytes.
-struct WavSpec {
+struct WavFormat {
     std::uint16_t format = 1; // 1 PCM, 3 float, 0xFFFE extensible
     std::uint16_t subFormat = 1;
     std::uint16_t channels = 1;
@@ -28,7 +28,7 @@ inline void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 inline void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-inline std::vector<std::uint8_t> MakeWav(const WavSpec& s, const std::vector<std::uint8_t>& sampleBytes) {
+inline std::vector<std::uint8_t> MakeWav(const WavFormat& s, const std::vector<std::uint8_t>& sampleBytes) {
     std::vector<std::uint8_t> fmt;
     Put16(fmt, s.format);
     Put16(fmt, s.channels);
