@@ -1,3 +1,4 @@
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -142,4 +143,26 @@ TEST_F(CharacterStateTest, BlinkEndsOnTheNormalColourAfterInvincibility) {
     EXPECT_FALSE(anim->armature()->GetColor() == anim->_mainColor); // pulsing
     Seconds(3.0f);
     EXPECT_TRUE(anim->armature()->GetColor() == anim->_mainColor);
+}
+
+TEST_F(CharacterStateTest, KeysDriveTheHeroOnceTheRunHasStarted) {
+    using engine::Input;
+    using engine::KeyCode;
+    Input::InjectKey(KeyCode::Space, true); // before the start the controls are off
+    engine::Application::RunFrame();
+    Input::InjectKey(KeyCode::Space, false);
+    EXPECT_FALSE(hero->jumped);
+    StartRun();
+    Input::InjectKey(KeyCode::Space, true);
+    engine::Application::RunFrame();
+    Input::InjectKey(KeyCode::Space, false);
+    engine::Application::RunFrame();
+    EXPECT_TRUE(hero->jumped);
+    ASSERT_TRUE(RunUntil([this] { return hero->extraJumpsValue == 2; }, 300));
+    Input::InjectKey(KeyCode::DownArrow, true); // crouch while held
+    engine::Application::RunFrames(3);
+    EXPECT_TRUE(hero->crouchPressed);
+    Input::InjectKey(KeyCode::DownArrow, false);
+    engine::Application::RunFrame();
+    EXPECT_FALSE(hero->crouchPressed);
 }
