@@ -1,21 +1,14 @@
 #include "game/run/RunControls.h"
 
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
 
 void RunControls::Update() {
-    if (autoplay) {
-        // Press for one frame, release the next, so every press is a fresh "down".
-        if (_holdingJump) {
-            engine::Input::SetVirtualAction("Jump", false);
-            _holdingJump = false;
-        } else if ((_sinceJump += engine::Time::deltaTime()) >= autoplayJumpEvery) {
-            _sinceJump = 0.0f;
-            engine::Input::SetVirtualAction("Jump", true);
-            _holdingJump = true;
-        }
-    }
+    // The autopilot presses first, so that this frame's presses are read below.
+    if (autoplay)
+        if (Autopilot* pilot = Autopilot::Instance())
+            pilot->PressControls();
     CharacterState* hero = CharacterState::Instance();
     if (hero == nullptr)
         return;
@@ -25,11 +18,4 @@ void RunControls::Update() {
         hero->TurnOnState(2);
     if (engine::Input::GetActionUp("Crouch"))
         hero->TurnOffState(2);
-}
-
-void RunControls::OnDisable() {
-    if (_holdingJump) {
-        engine::Input::SetVirtualAction("Jump", false);
-        _holdingJump = false;
-    }
 }

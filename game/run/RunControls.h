@@ -7,15 +7,11 @@
 /// It lives on the interface's Controls object, so it only listens while the controls are on.
 class RunControls final : public engine::Component {
 public:
-    /// Presses jump at a steady rhythm instead of the player (--autoplay), through the same
-    /// input actions a player uses.
+    /// The reference autopilot presses the controls instead of the player (--autoplay), through
+    /// the same input actions a player uses.
     static inline bool autoplay = false;
-    float autoplayJumpEvery = 0.9f; // seconds of game time between presses
+    /// With autoplay, the autopilot also continues the run after each death (--autoplay-continue).
+    static inline bool autoplayContinues = false;
 
     void Update() override;
-    void OnDisable() override;
-
-private:
-    float _sinceJump = 0.0f;
-    bool _holdingJump = false;
 };

@@ -1,22 +1,31 @@
 #include "game/run/RunReport.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Report.h"
 #include "engine/core/Transform.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
 #include "game/run/GameController.h"
+#include "game/world/PatternDifficulty.h"
+#include "game/world/PlatformsController.h"
 
 #include <algorithm>
+#include <string>
 
 void RunReport::Start() {
     if (CharacterState* hero = CharacterState::Instance()) {
         _startX = _farthestX = hero->transform().position().x;
         hero->PlayerDead.Add(this, &RunReport::CountDeath);
         _subscribed = true;
+        _shielded = hero->HasShield();
     }
+    if (GameController* gc = GameController::GetInstance())
+        _lastHp = gc->GetCurrentHp();
     engine::Report::SetProvider("run", [this] {
         engine::Json run = engine::Json::object();
         run["distance"] = _farthestX - _startX;
         run["deaths"] = _deaths;
+        run["hitsTaken"] = _hits;
         if (GameController* gc = GameController::GetInstance()) {
             run["score"] = gc->currentScore();
             run["coins"] = gc->currentCoins();
@@ -24,13 +33,52 @@ void RunReport::Start() {
             run["difficultyStep"] = std::max(0, gc->difficultyIndex() - 1);
             run["started"] = gc->IsGameStarted();
         }
+        if (const auto* track = engine::GameObject::FindObjectOfType<PlatformsController>()) {
+            engine::Json placed = engine::Json::object();
+            int total = 0;
+            for (int d = 0; d < 5; ++d) {
+                const int n = track->placedByDifficulty()[static_cast<std::size_t>(d)];
+                placed[std::string(PatternDifficultyName(static_cast<PatternDifficulty>(d)))] = n;
+                total += n;
+            }
+            run["patternsPlaced"] = placed;
+            run["patternsPlacedTotal"] = total;
+            run["rewardsPlaced"] = track->placedByDifficulty()[static_cast<std::size_t>(PatternDifficulty::Reward)];
+        }
+        if (const Autopilot* pilot = Autopilot::Instance()) {
+            const Autopilot::Stats& s = pilot->stats();
+            engine::Json a = engine::Json::object();
+            a["jumps"] = s.jumps;
+            a["airJumps"] = s.airJumps;
+            a["crouches"] = s.crouches;
+            a["continues"] = s.continues;
+            a["planningFrames"] = s.planningFrames;
+            a["mostPlansInAFrame"] = s.mostPlansInAFrame;
+            run["autopilot"] = a;
+        }
+        const float km = (_farthestX - _startX) / 1000.0f;
+        run["deathsPerKm"] = km > 0.0f ? static_cast<double>(_deaths) / km : 0.0;
         return run;
     });
 }
 
 void RunReport::Update() {
-    if (CharacterState* hero = CharacterState::Instance(); hero != nullptr && !hero->IsDead())
+    CharacterState* hero = CharacterState::Instance();
+    if (hero != nullptr && !hero->IsDead())
         _farthestX = std::max(_farthestX, hero->transform().position().x);
+    // A hit costs a hit point, or the shield.
+    if (GameController* gc = GameController::GetInstance()) {
+        const float hp = gc->GetCurrentHp();
+        if (hp < _lastHp)
+            _hits += static_cast<int>(_lastHp - hp + 0.5f);
+        _lastHp = hp;
+    }
+    if (hero != nullptr) {
+        const bool shielded = hero->HasShield();
+        if (_shielded && !shielded && !hero->Boosted() && !hero->CanBeHitted())
+            ++_hits; // lost to a hit (a shield that runs out leaves him hittable)
+        _shielded = shielded;
+    }
 }
 
 void RunReport::OnDestroy() {

@@ -3,18 +3,26 @@
 #include "engine/core/Component.h"
 
 /// Adds the run's figures to the run report (--report FILE): distance run, score, run coins,
-/// hit points, deaths and the difficulty step reached.
+/// hit points, hits taken, deaths, the difficulty step reached, the patterns placed by
+/// difficulty (rewards among them) and, with the autopilot, its presses.
 class RunReport final : public engine::Component {
 public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
+    int hitsTaken() const { return _hits; }
+    int deaths() const { return _deaths; }
+    float distance() const { return _farthestX - _startX; }
+
 private:
     void CountDeath() { ++_deaths; }
 
     float _startX = 0.0f;
     float _farthestX = 0.0f;
+    float _lastHp = 0.0f;
     int _deaths = 0;
+    int _hits = 0;
+    bool _shielded = false;
     bool _subscribed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Armature.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -33,7 +34,12 @@
 #include "game/run/Score.h"
 #include "game/run/TruckRider.h"
 #include "game/run/UIController.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
+#include "game/world/PatternLibrary.h"
+#include "game/world/PlatformsController.h"
+#include "game/world/SpawnController.h"
 
 #include <array>
 #include <memory>
@@ -44,6 +50,7 @@ using namespace engine;
 namespace {
 
 int g_skin = 0;
+std::string g_difficultyTable = "data/difficulty.json";
 
 /// The hero's upper body has a layer of its own that passes through the ground, so that a dead
 /// hero (feet off, upper body on) falls through platforms to the out-of-bounds floor.
@@ -73,17 +80,9 @@ BoxCollider2D* AddBox(GameObject& go, Vector2 size, Vector2 offset, bool trigger
     return box;
 }
 
-/// A static ground platform (top centre at its position), on the ground layer.
-void AddGround(Vector3 topCentre) {
-    GameObject* ground = GameObject::Create("Ground");
-    ground->SetLayer(LayersInfo::WhatIsGround);
-    ground->transform().SetPosition(topCentre);
-    AddSprite(*ground, "platforms/static_triple.svg", {0.5f, 1.0f}, 0);
-    AddBox(*ground, {9.0f, 1.5f}, {0.0f, -0.75f}, false);
-}
+} // namespace
 
-/// The hero: body, sensors, picker, figure and power-up effects.
-GameObject* BuildHero(CameraController& camera) {
+GameObject* BuildRunHero(CameraController& camera) {
     GameObject* hero = GameObject::Create("Hero");
     hero->SetTag("Player");
     hero->SetLayer(LayersInfo::WhatIsPlayer);
@@ -156,6 +155,8 @@ GameObject* BuildHero(CameraController& camera) {
     return hero;
 }
 
+namespace {
+
 Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
             Vector2 size, int fontSize, TextAnchor align, const char* initial) {
     RectTransform* rt = RectTransform::Create(name, &parent);
@@ -217,16 +218,15 @@ UIController* BuildInterface(InitManager& intro) {
 
 void SetRunSkin(int skin) { g_skin = skin >= 0 && skin < 4 ? skin : 0; }
 
-void BuildMainScene(Scene&) {
+void SetRunDifficultyTable(std::string relativePath) { g_difficultyTable = std::move(relativePath); }
+
+void SetUpRunPhysics() {
     Physics2D::SetGravity({0.0f, RunTuning::gravityY});
     Physics2D::IgnoreLayerCollision(kUpperBodyLayer, LayersInfo::WhatIsGround, true);
+    SetUpTrackLayers();
+}
 
-    // The run's sounds; the sound system itself outlives the scene.
-    if (!Zorv::Audio::Hidden::SoundSystem::isExist())
-        GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
-    Zorv::Audio::SoundsAndMusicHolder::CreateForScene("MainScene");
-
-    // Camera and its marks.
+CameraController* BuildRunCamera(float clearBehind, bool scenery) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
     cameraObject->transform().SetPosition({0.0f, RunTuning::cameraY, -10.0f});
@@ -242,20 +242,27 @@ void BuildMainScene(Scene&) {
     outOfBounds->transform().SetLocalPosition({0.0f, -RunTuning::cameraSize - 4.5f, 10.0f});
     // Solid, so that the hero's feet land on it: that marks him dead and ends the fall.
     AddBox(*outOfBounds, {80.0f, 2.0f}, {0.0f, 0.0f}, false);
-    // The sky stays behind the camera; the far and near rows are placed along the start.
-    GameObject* sky = GameObject::Create("Sky", &ct);
-    sky->transform().SetLocalPosition({0.0f, 0.0f, 60.0f});
-    sky->transform().SetLocalScale({1.4f, 1.4f, 1.0f}); // covers the view of the widest screens
-    AddSprite(*sky, "backdrop/sky.svg", {0.5f, 0.5f}, -100);
-    for (int i = 0; i < 4; ++i) {
-        GameObject* far = GameObject::Create("CityFar");
-        far->transform().SetPosition({-16.0f + 32.0f * static_cast<float>(i), -0.4f, 50.0f});
-        AddSprite(*far, std::string("backdrop/city_far_") + static_cast<char>('a' + i % 3) + ".svg",
-                  {0.0f, 0.0f}, -90);
-        GameObject* near = GameObject::Create("StreetNear");
-        near->transform().SetPosition({-16.0f + 24.0f * static_cast<float>(i), -0.6f, 40.0f});
-        AddSprite(*near, std::string("backdrop/street_near_") + static_cast<char>('a' + i % 3) + ".svg",
-                  {0.0f, 0.0f}, -80);
+    // The track's marks ride with the camera: patterns are built ahead and cleared behind.
+    GameObject* buildAhead = GameObject::Create("SpawnTrigger", &ct);
+    buildAhead->transform().SetLocalPosition({RunTuning::buildAheadX, 0.0f, 10.0f});
+    GameObject* clear = GameObject::Create("DestroyTrigger", &ct);
+    clear->transform().SetLocalPosition({-clearBehind, 0.0f, 10.0f});
+    if (scenery) {
+        // The sky stays behind the camera; the far and near rows are placed along the start.
+        GameObject* sky = GameObject::Create("Sky", &ct);
+        sky->transform().SetLocalPosition({0.0f, 0.0f, 60.0f});
+        sky->transform().SetLocalScale({1.4f, 1.4f, 1.0f}); // covers the view of the widest screens
+        AddSprite(*sky, "backdrop/sky.svg", {0.5f, 0.5f}, -100);
+        for (int i = 0; i < 4; ++i) {
+            GameObject* far = GameObject::Create("CityFar");
+            far->transform().SetPosition({-16.0f + 32.0f * static_cast<float>(i), -0.4f, 50.0f});
+            AddSprite(*far, std::string("backdrop/city_far_") + static_cast<char>('a' + i % 3) + ".svg",
+                      {0.0f, 0.0f}, -90);
+            GameObject* near = GameObject::Create("StreetNear");
+            near->transform().SetPosition({-16.0f + 24.0f * static_cast<float>(i), -0.6f, 40.0f});
+            AddSprite(*near, std::string("backdrop/street_near_") + static_cast<char>('a' + i % 3) + ".svg",
+                      {0.0f, 0.0f}, -80);
+        }
     }
 
     auto* cameraController = cameraObject->AddComponent<CameraController>();
@@ -263,12 +270,48 @@ void BuildMainScene(Scene&) {
     cameraController->SpawnTriggerPoint = spawn;
     cameraController->StartFollowingTrigger = &follow->transform();
     cameraController->StartFollTrg = &follow->transform();
+    cameraController->SpawnTrigger = &buildAhead->transform();
+    cameraController->DestroyTrg = &clear->transform();
+    return cameraController;
+}
 
-    // The start-up stretch of ground.
-    for (int i = 0; i < RunTuning::groundPieces; ++i)
-        AddGround({RunTuning::groundStart + 4.5f + 9.0f * static_cast<float>(i), 0.0f, 0.0f});
+GameController* BuildRunController(GameObject& hero, CameraController& camera, UIController* ui,
+                                   std::shared_ptr<const DifficultyInfoHolder> table) {
+    GameObject* gcObject = GameObject::Create("GameController");
+    auto* gc = gcObject->AddComponent<GameController>();
+    gc->_difficultyInfo = std::move(table);
+    gc->_curHp = RunTuning::startHp;
+    gc->_characterController = hero.GetComponent<CharacterController>();
+    gc->_charState = hero.GetComponent<CharacterState>();
+    gc->_uiController = ui;
+    gc->_cameraController = &camera;
+    hero.GetComponent<CharacterState>()->_gameController = gc;
+    return gc;
+}
 
-    GameObject* hero = BuildHero(*cameraController);
+engine::Result<PatternLibrary> LoadTrackPatterns() { return PatternLibrary::Load(MakeTrackPrefabs()); }
+
+void BuildMainScene(Scene&) {
+    // The track comes first: a run is not built on patterns that do not read.
+    auto patterns = LoadTrackPatterns();
+    if (!patterns.ok()) {
+        Log::Error("MainScene: the run is not built, a pattern file is wrong: " + patterns.error());
+        if (Application::isHeadless())
+            Application::Quit(1);
+        return;
+    }
+    const PatternLibrary& library = patterns.value();
+    SetUpRunPhysics();
+
+    // The run's sounds; the sound system itself outlives the scene.
+    if (!Zorv::Audio::Hidden::SoundSystem::isExist())
+        GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
+    Zorv::Audio::SoundsAndMusicHolder::CreateForScene("MainScene");
+
+    // Clear a pattern once even the widest one has left the widest view.
+    CameraController* cameraController =
+        BuildRunCamera(RunTuning::clearBehindMargin + library.MaxPatternWidth(), true);
+    GameObject* hero = BuildRunHero(*cameraController);
 
     // The intro truck, from just left of the screen to past its right edge.
     GameObject* truck = GameObject::Create("Truck");
@@ -297,18 +340,33 @@ void BuildMainScene(Scene&) {
     intro->_uiController = ui;
 
     // The run controller.
-    GameObject* gcObject = GameObject::Create("GameController");
-    auto* gc = gcObject->AddComponent<GameController>();
-    auto table = DifficultyInfoHolder::Load();
+    std::shared_ptr<const DifficultyInfoHolder> difficulty;
+    auto table = DifficultyInfoHolder::Load(g_difficultyTable);
     if (table.ok())
-        gc->_difficultyInfo = std::make_shared<const DifficultyInfoHolder>(std::move(table.value()));
+        difficulty = std::make_shared<const DifficultyInfoHolder>(std::move(table.value()));
     else
         Log::Error("MainScene: " + table.error());
-    gc->_curHp = RunTuning::startHp;
-    gc->_characterController = hero->GetComponent<CharacterController>();
-    gc->_charState = hero->GetComponent<CharacterState>();
-    gc->_uiController = ui;
-    gc->_cameraController = cameraController;
-    hero->GetComponent<CharacterState>()->_gameController = gc;
-    gcObject->AddComponent<RunReport>();
+    GameController* gc = BuildRunController(*hero, *cameraController, ui, std::move(difficulty));
+
+    // The track: the pattern stream and the pick-ups' spawner (no pick-up templates yet).
+    GameObject::Create("SpawnController")->AddComponent<SpawnController>();
+    GameObject* trackObject = GameObject::Create("PlatformsController");
+    GameObject* holder = GameObject::Create("Patterns");
+    auto* track = trackObject->AddComponent<PlatformsController>();
+    track->SpawnPoint = &cameraController->SpawnTrigger->gameObject();
+    track->DestroyTrigger = cameraController->DestroyTrg;
+    track->PatternsHolder = &holder->transform();
+    track->StartingPattern = library.StartingPattern;
+    track->TutorialPattern = library.TutorialPattern;
+    track->EasyPatterns = library.EasyPatterns;
+    track->MediumPatterns = library.MediumPatterns;
+    track->HardPatterns = library.HardPatterns;
+    track->RewardPatterns = library.RewardPatterns;
+    track->_gameInfo = gc;
+
+    if (RunControls::autoplay) {
+        auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        pilot->continueAfterDeath = RunControls::autoplayContinues;
+    }
+    gc->gameObject().AddComponent<RunReport>();
 }

@@ -2,17 +2,42 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/SceneManager.h"
+#include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
 #include "game/scenes/ArtGalleryBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
+#include "game/scenes/PatternCheckBuilder.h"
 
 #include <charconv>
+#include <sstream>
 #include <string>
+
+namespace {
+
+/// "a,b,c" as its parts.
+std::vector<std::string> SplitList(std::string_view v) {
+    std::vector<std::string> out;
+    std::stringstream in{std::string(v)};
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+} // namespace
 
 void RegisterGameScenes() {
     // A scene with nothing in it: smoke tests and timing of the bare frame loop.
     engine::SceneManager::RegisterScene("Empty", [](engine::Scene&) {});
-    engine::SceneManager::RegisterScene("MainScene", BuildMainScene);
+    // With --check-patterns the first scene is the pattern checker, whichever scene is named.
+    engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& scene) {
+        if (PatternChecker::requested)
+            BuildPatternCheckScene(scene);
+        else
+            BuildMainScene(scene);
+    });
+    engine::SceneManager::RegisterScene("PatternCheck", BuildPatternCheckScene);
+    engine::SceneManager::RegisterScene("PatternCheckCase", BuildPatternCheckCase);
     // Every piece of art, and the hero's animations in each skin.
     engine::SceneManager::RegisterScene("ArtGallery", BuildArtGallery);
 }
@@ -34,10 +59,66 @@ void RegisterGameOptions() {
 
     engine::ExtraOption autoplay;
     autoplay.name = "--autoplay";
-    autoplay.help = "let the game press the run controls by itself";
+    autoplay.help = "let the reference autopilot play the run (it presses the same controls)";
     autoplay.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
         return {};
     };
     engine::CommandLine::AddOption(autoplay);
+
+    engine::ExtraOption continues;
+    continues.name = "--autoplay-continue";
+    continues.help = "with --autoplay, continue the run after every death (long runs and measurements)";
+    continues.apply = [](std::string_view) -> std::string {
+        RunControls::autoplay = true;
+        RunControls::autoplayContinues = true;
+        return {};
+    };
+    engine::CommandLine::AddOption(continues);
+
+    engine::ExtraOption table;
+    table.name = "--difficulty-table";
+    table.valueName = "FILE";
+    table.help = "the run's difficulty table (assets-relative or absolute; default data/difficulty.json)";
+    table.apply = [](std::string_view v) -> std::string {
+        SetRunDifficultyTable(std::string(v));
+        return {};
+    };
+    engine::CommandLine::AddOption(table);
+
+    engine::ExtraOption check;
+    check.name = "--check-patterns";
+    check.help = "play every pattern alone at every speed of the difficulty table; exit 1 if one cannot be passed";
+    check.apply = [](std::string_view) -> std::string {
+        PatternChecker::requested = true;
+        return {};
+    };
+    engine::CommandLine::AddOption(check);
+
+    engine::ExtraOption only;
+    only.name = "--check-only";
+    only.valueName = "NAMES";
+    only.help = "with --check-patterns, only these patterns (file names without .json, comma-separated)";
+    only.apply = [](std::string_view v) -> std::string {
+        PatternChecker::onlyPatterns = SplitList(v);
+        return PatternChecker::onlyPatterns.empty() ? "needs pattern names" : "";
+    };
+    engine::CommandLine::AddOption(only);
+
+    engine::ExtraOption speeds;
+    speeds.name = "--check-speeds";
+    speeds.valueName = "LIST";
+    speeds.help = "with --check-patterns, only these speed multipliers (comma-separated, such as 1,1.45)";
+    speeds.apply = [](std::string_view v) -> std::string {
+        PatternChecker::onlySpeeds.clear();
+        for (const std::string& s : SplitList(v)) {
+            char* end = nullptr;
+            const float f = std::strtof(s.c_str(), &end);
+            if (end != s.c_str() + s.size() || !(f > 0.0f) || f > 10.0f)
+                return "needs speed multipliers above 0, not '" + s + "'";
+            PatternChecker::onlySpeeds.push_back(f);
+        }
+        return PatternChecker::onlySpeeds.empty() ? "needs speed multipliers" : "";
+    };
+    engine::CommandLine::AddOption(speeds);
 }

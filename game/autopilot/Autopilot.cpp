@@ -1,0 +1,191 @@
+#include "game/autopilot/Autopilot.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/character/CharacterState.h"
+#include "game/character/GroundColliderChecker.h"
+#include "game/run/GameController.h"
+#include "game/run/UIController.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+void Autopilot::Awake() { _instance = this; }
+
+void Autopilot::Start() {
+    _hero = CharacterState::Instance();
+    if (_hero)
+        _hero->PlayerDead.Add(this, &Autopilot::OnPlayerDead);
+}
+
+void Autopilot::OnDisable() { ReleaseAll(); }
+
+void Autopilot::OnDestroy() {
+    ReleaseAll();
+    if (_hero)
+        _hero->PlayerDead.Remove(this, &Autopilot::OnPlayerDead);
+    if (_instance.get() == this)
+        _instance.reset();
+}
+
+void Autopilot::ReleaseAll() {
+    if (_jumpHeld)
+        engine::Input::SetVirtualAction("Jump", false);
+    if (_crouchHeld)
+        engine::Input::SetVirtualAction("Crouch", false);
+    _jumpHeld = _crouchHeld = false;
+}
+
+HeroSnapshot Autopilot::Snapshot(CharacterState& hero, float dt) {
+    HeroSnapshot s;
+    const engine::Vector3 p = hero.transform().position();
+    s.x = p.x;
+    s.y = p.y;
+    if (hero._characterRb)
+        s.vy = hero._characterRb->velocity().y;
+    s.grounded = hero._groundChecker && hero._groundChecker->IsGrounded();
+    s.jumpsLeft = hero.extraJumpsValue;
+    s.crouching = hero.crouchPressed;
+    s.sinceJump = static_cast<float>(engine::Time::time() - _lastJumpTime);
+    s.sinceStandUp = static_cast<float>(engine::Time::time() - _lastStandUpTime);
+    // Walking off an edge (airborne without a jump, both jumps still there) is remembered with
+    // the height he left it at.
+    if (s.grounded || s.jumpsLeft < 2)
+        _walkedOffY = 1e9f;
+    else if (_walkedOffY > 1e8f && _wasGrounded)
+        _walkedOffY = s.y;
+    _wasGrounded = s.grounded;
+    s.walkedOffY = _walkedOffY;
+    // What carries him: the speed of the object he hangs from.
+    engine::Transform* parent = hero.transform().parent();
+    if (parent != _carrier.get()) {
+        _carrier = parent;
+        _carrierVx = 0.0f;
+        if (parent != nullptr)
+            _carrierLast = parent->position();
+    } else if (parent != nullptr && dt > 0.0f) {
+        const engine::Vector3 now = parent->position();
+        _carrierVx = (now.x - _carrierLast.x) / dt;
+        _carrierLast = now;
+    }
+    s.carrierVx = parent != nullptr ? _carrierVx : 0.0f;
+    return s;
+}
+
+void Autopilot::PressControls() {
+    // A jump is a press of one frame: let go of last frame's.
+    if (_jumpHeld) {
+        engine::Input::SetVirtualAction("Jump", false);
+        _jumpHeld = false;
+    }
+    CharacterState* hero = _hero.get();
+    GameController* gc = GameController::GetInstance();
+    if (hero == nullptr || gc == nullptr || hero->IsDead() || !gc->IsGameStarted()) {
+        ReleaseAll();
+        return;
+    }
+    const double now = engine::Time::time();
+    const float dt = _lastTime < 0.0 ? 0.0f : static_cast<float>(now - _lastTime);
+    _lastTime = now;
+    const HeroSnapshot s = Snapshot(*hero, dt);
+    _sensor.Sense({s.x, s.y}, dt);
+    if (_crouchHeld) {
+        if (now < _crouchUntil)
+            return;
+        engine::Input::SetVirtualAction("Crouch", false);
+        _crouchHeld = false;
+        _lastStandUpTime = now;
+        return; // stand up first; what comes next is decided from there
+    }
+    if (!gc->IsCameraFolloving())
+        return; // the controls are refused until the camera follows
+    // A jump takes effect at the next physics step: until it has, what the sensors say is stale,
+    // and a second press would add its force in the same step (a jump of twice the height).
+    if (engine::Time::fixedStepCount() <= _jumpStep + 1)
+        return;
+
+    HeroModel& m = _planner.model;
+    m.runSpeed = hero->StopedMoving() ? 0.0f : gc->GetMoveSpeed(false);
+    m.gravity = engine::Physics2D::gravity().y;
+    m.dt = engine::Time::fixedDeltaTime();
+    const float mass = hero->_characterRb ? hero->_characterRb->mass() : 1.0f;
+    m.jumpAcceleration = hero->_jumpVelocity / std::max(mass, 0.01f);
+    // A press now reaches the physics at the next frame's first step.
+    const float delay = std::max(m.dt, engine::Time::deltaTime());
+    // The plan that let it wait last frame, moved to now.
+    RunPlan hint = _waitPlan.Delayed(static_cast<float>(_waitPlanTime - now));
+    const RunPlanner::Decision d = _planner.Decide(_sensor, s, delay, hint);
+    _waitPlan = d.wait ? d.plan : RunPlan{};
+    _waitPlanTime = now;
+    if (d.simulated > 1)
+        ++_stats.planningFrames;
+    _stats.mostPlansInAFrame = std::max(_stats.mostPlansInAFrame, d.simulated);
+    if (d.wait) {
+        if (std::getenv("PAWBOLT_AUTOPILOT_TRACE") != nullptr) {
+            char line[200];
+            std::snprintf(line, sizeof line, "[Autopilot] wait x %.2f y %.2f vy %.2f g %d j %d run %d %.2f (%d) bodies %d",
+                          s.x, s.y, s.vy, s.grounded ? 1 : 0, s.jumpsLeft, static_cast<int>(d.outcome.end),
+                          d.outcome.survived, d.simulated, _sensor.count());
+            engine::Log::Debug(line);
+            if (std::getenv("PAWBOLT_AUTOPILOT_TRACE")[0] == '2')
+                for (int i = 0; i < _sensor.count(); ++i) {
+                    const auto& b = _sensor.body(i);
+                    std::snprintf(line, sizeof line, "    body %d kind %d motion %d box %.2f %.2f %.2f %.2f v %.2f %.2f falls %d for %.2f", i,
+                                  static_cast<int>(b.kind), static_cast<int>(b.motion), b.box.left, b.box.bottom, b.box.right,
+                                  b.box.top, b.velocity.x, b.velocity.y, b.fallsWhenLanded ? 1 : 0, b.fallingFor);
+                    engine::Log::Debug(line);
+                }
+        }
+        return;
+    }
+    const float soon = delay + 1e-4f;
+    if (engine::Log::level() == engine::LogLevel::Debug) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "[Autopilot] x %.2f y %.2f vy %.2f grounded %d jumps %d: jump %.2f then %.2f, crouch %.2f for "
+                      "%.2f; lasts %.2f s (%d plans)",
+                      s.x, s.y, s.vy, s.grounded ? 1 : 0, s.jumpsLeft, d.plan.jumpAt, d.plan.secondJumpAt,
+                      d.plan.crouchAt, d.plan.crouchFor, d.outcome.survived, d.simulated);
+        engine::Log::Debug(line);
+    }
+    if (d.plan.crouchAt >= 0.0f && d.plan.crouchAt <= soon) {
+        engine::Input::SetVirtualAction("Crouch", true);
+        _crouchHeld = true;
+        _crouchUntil = now + d.plan.crouchFor;
+        ++_stats.crouches;
+    } else if (d.plan.jumpAt >= 0.0f && d.plan.jumpAt <= soon) {
+        engine::Input::SetVirtualAction("Jump", true);
+        _jumpHeld = true;
+        _lastJumpTime = now;
+        _jumpStep = engine::Time::fixedStepCount();
+        ++_stats.jumps;
+        if (!s.grounded)
+            ++_stats.airJumps;
+    }
+}
+
+void Autopilot::OnPlayerDead() {
+    ReleaseAll();
+    if (continueAfterDeath)
+        StartRoutine(ContinueRun());
+}
+
+engine::Routine Autopilot::ContinueRun() {
+    co_await engine::WaitForSeconds{continueDelay};
+    CharacterState* hero = _hero.get();
+    if (hero == nullptr || !hero->IsDead())
+        co_return;
+    hero->SaveCharacter();
+    ++_stats.continues;
+    // The controls went off with the death; a continue brings them back.
+    if (GameController* gc = GameController::GetInstance())
+        if (gc->_uiController && gc->_uiController->Controls)
+            gc->_uiController->Controls->SetActive(true);
+}

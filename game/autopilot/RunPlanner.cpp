@@ -1,0 +1,435 @@
+#include "game/autopilot/RunPlanner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <span>
+
+namespace {
+
+/// Gap kept around hazards when judging a touch.
+constexpr float kHazardMargin = 0.06f;
+/// How close to a surface's top counts as standing on it, and how far below its top a body may
+/// start and still land on it (the one-way platforms' rule).
+constexpr float kStandTolerance = 0.08f;
+constexpr float kLandTolerance = 0.05f;
+/// A platform under the hero that moves back and forth is followed for this long, then held
+/// where it would be.
+constexpr float kBackAndForthLookahead = 0.25f;
+/// How much later than now a plan may start when it is asked whether waiting is still fine.
+constexpr float kLaterDelays[] = {0.0f, 0.15f, 0.35f, 0.6f, 0.9f, 1.2f};
+/// A trouble no plan gets through that is still this far off (game seconds) is not acted on yet.
+constexpr float kStillFarOff = 0.9f;
+/// Follow-up plans are tried from a settled state no sooner than this into a plan.
+constexpr float kSettleAfter = 0.3f;
+/// A falling platform holds the hero for this long after he lands on it.
+constexpr float kFallingGrace = 0.35f;
+
+/// Where a body is t seconds from now, as far as it is safe to count on. `under` is true for the
+/// surface the hero stands on now.
+TrackBox At(const TrackSensor::Body& b, float t, bool under) {
+    switch (b.motion) {
+    case TrackSensor::Motion::Still:
+        return b.box;
+    case TrackSensor::Motion::Straight:
+        if (b.fallsWhenLanded)
+            return b.box; // still until it falls; then it is of no use (see kFallingGrace)
+        {
+            engine::Vector2 d = b.velocity * t;
+            // It goes no farther than its target.
+            const float stop2 = b.toStop.sqrMagnitude();
+            if (b.stops && (stop2 < 1e-6f || engine::Vector2::Dot(d, b.toStop) >= stop2))
+                d = b.toStop;
+            return b.box.Moved(d);
+        }
+    case TrackSensor::Motion::BackAndForth:
+        if (b.kind == TrackSensor::Kind::Hazard)
+            return b.swept; // anywhere it has been seen
+        if (under)
+            return b.box.Moved(b.velocity * std::min(t, kBackAndForthLookahead));
+        {
+            // Anywhere along its way: count only on the part it always covers, at its lowest.
+            const float w = b.box.right - b.box.left, h = b.box.top - b.box.bottom;
+            return {b.swept.right - w, b.swept.bottom, b.swept.left + w, b.swept.bottom + h};
+        }
+    }
+    return b.box;
+}
+
+void EdgeMargin(PlanOutcome& out, float margin) {
+    margin = std::max(0.0f, margin);
+    if (margin < out.clearance) {
+        out.clearance = margin;
+        out.hazardClose = false;
+    }
+}
+
+float Gap(const TrackBox& a, const TrackBox& b) {
+    const float dx = std::max(a.left - b.right, b.left - a.right);
+    const float dy = std::max(a.bottom - b.top, b.bottom - a.top);
+    return std::max(dx, dy);
+}
+
+} // namespace
+
+RunPlan RunPlan::Delayed(float delay) const {
+    RunPlan p = *this;
+    if (p.jumpAt >= 0.0f)
+        p.jumpAt += delay;
+    if (p.secondJumpAt >= 0.0f)
+        p.secondJumpAt += delay;
+    if (p.crouchAt >= 0.0f)
+        p.crouchAt += delay;
+    return p;
+}
+
+PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
+                                 bool followUps) const {
+    const HeroModel& m = model;
+    float x = start.x, y = start.y, vy = start.vy;
+    bool grounded = start.grounded;
+    int jumps = start.jumpsLeft;
+    bool crouch = start.crouching;
+    float sinceJump = start.sinceJump;
+    float sinceStandUp = start.sinceStandUp;
+    bool firstDone = plan.jumpAt < 0.0f, secondDone = plan.secondJumpAt < 0.0f;
+    bool crouchStarted = plan.crouchAt < 0.0f, crouchEnded = plan.crouchAt < 0.0f;
+    int standing = -1; // the surface he stands on
+    bool walkedOff = !start.grounded && start.jumpsLeft == 2 && start.walkedOffY < 1e8f;
+    float walkOffY = walkedOff ? start.walkedOffY : y;
+    std::uint64_t passing = 0; // surfaces he is passing through from below or the side
+    // When each falling platform began to fall (or will, once he lands on it).
+    std::array<float, 64> fallStart{};
+    int startUnder = -1;
+    for (int i = 0; i < world.count() && i < 64; ++i) {
+        const TrackSensor::Body& b = world.body(i);
+        fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
+        if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 && x + m.feet.right > b.box.left &&
+            x + m.feet.left < b.box.right && std::fabs(y - b.box.top) <= kStandTolerance)
+            startUnder = i;
+    }
+    float deathY = m.deathY;
+    // A drop well below the lowest still ground around counts as a fall: it leaves him at the
+    // mercy of one jump, so plans act before it. Once he is below it already, any lower is a fall.
+    float lowest = 1e9f;
+    for (int i = 0; i < world.count(); ++i)
+        if (world.body(i).kind == TrackSensor::Kind::Surface && world.body(i).motion == TrackSensor::Motion::Still)
+            lowest = std::min(lowest, world.body(i).box.top);
+    if (lowest > 1e8f)
+        lowest = start.y;
+    deathY = std::max(deathY, std::min(lowest - m.dropAllowance, start.y - 0.05f));
+    PlanOutcome out;
+    out.clearance = 1.0f;
+    int presses = 0;
+    // A plan that starts later is looked at as far past its start as one that starts now.
+    float first = 0.0f;
+    for (float a : {plan.jumpAt, plan.crouchAt})
+        if (a >= 0.0f)
+            first = first == 0.0f ? a : std::min(first, a);
+    const float horizon = std::max(this->horizon, first + planReach);
+    const int steps = static_cast<int>(horizon / m.dt + 0.5f);
+    for (int step = 1; step <= steps; ++step) {
+        const float t = static_cast<float>(step) * m.dt;
+        // Inputs that take effect at this step.
+        if (!crouchStarted && t >= plan.crouchAt) {
+            crouchStarted = true;
+            crouch = true;
+            ++presses;
+        }
+        if (crouchStarted && !crouchEnded && t >= plan.crouchAt + plan.crouchFor) {
+            crouchEnded = true;
+            crouch = false;
+            sinceStandUp = 0.0f;
+        }
+        bool jumpedNow = false;
+        auto tryJump = [&] {
+            ++presses;
+            if (jumps >= 1 && !crouch) {
+                // How much ground is left behind his feet when he takes off; none after walking off.
+                if (grounded && standing >= 0)
+                    EdgeMargin(out, At(world.body(standing), t, standing == startUnder).right - (x + m.feet.left));
+                else if (walkedOff && jumps == 2)
+                    out.clearance = std::min(out.clearance, std::max(0.0f, 0.3f - (walkOffY - y)));
+                jumps -= 1;
+                vy = m.dt * (m.jumpAcceleration + m.gravity);
+                grounded = false;
+                standing = -1;
+                sinceJump = 0.0f;
+                jumpedNow = true;
+            }
+        };
+        if (!firstDone && t >= plan.jumpAt) {
+            firstDone = true;
+            tryJump();
+        }
+        if (!secondDone && t >= plan.secondJumpAt) {
+            secondDone = true;
+            tryJump();
+        }
+        sinceJump += m.dt;
+        sinceStandUp += m.dt;
+        const float gScale = crouch ? m.crouchGravityScale : 1.0f;
+        const float prevY = y;
+        float carrier = start.carrierVx;
+        if (grounded && standing >= 0)
+            carrier = world.body(standing).velocity.x;
+        x += (m.runSpeed + carrier) * m.dt;
+        if (!grounded) {
+            if (!jumpedNow)
+                vy += m.dt * m.gravity * gScale;
+            y += vy * m.dt;
+        }
+        const TrackBox feet{x + m.feet.left, y + m.feet.bottom, x + m.feet.right, y + m.feet.top};
+
+        // Surfaces: standing, landing, passing through, running into a block.
+        int support = -1;
+        float supportTop = -1e9f;
+        bool probeOver = false;
+        bool wall = false;
+        for (int i = 0; i < world.count() && i < 64; ++i) {
+            const TrackSensor::Body& b = world.body(i);
+            if (b.kind != TrackSensor::Kind::Surface)
+                continue;
+            if (b.fallsWhenLanded && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
+                continue; // fallen away
+            const TrackBox box = At(b, t, i == startUnder);
+            const bool overX = feet.left < box.right && box.left < feet.right;
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (!overX) {
+                passing &= ~bit;
+                continue;
+            }
+            const bool overlaps = feet.bottom < box.top && box.bottom < feet.top;
+            if (!overlaps && !(grounded && std::fabs(y - box.top) <= kStandTolerance))
+                passing &= ~bit;
+            if ((passing & bit) != 0)
+                continue;
+            if (grounded) {
+                if (std::fabs(y - box.top) <= kStandTolerance && box.top > supportTop) {
+                    support = i;
+                    supportTop = box.top;
+                } else if (overlaps && y < box.top - kLandTolerance) {
+                    passing |= bit;
+                    wall = wall || b.block;
+                }
+            } else if (vy <= 0.0f && prevY >= box.top - kLandTolerance && y <= box.top) {
+                if (box.top > supportTop) {
+                    support = i;
+                    supportTop = box.top;
+                }
+            } else if (overlaps && y < box.top - kLandTolerance) {
+                passing |= bit;
+            }
+            if (x + m.probeX >= box.left && x + m.probeX <= box.right && std::fabs(y - box.top) <= kStandTolerance)
+                probeOver = true;
+        }
+        if (support >= 0) {
+            if (!grounded) {
+                // How far onto the surface he lands.
+                const TrackBox box = At(world.body(support), t, support == startUnder);
+                EdgeMargin(out, std::min(feet.right - box.left, box.right - feet.left));
+            }
+            walkedOff = false;
+            grounded = true;
+            standing = support;
+            float& fall = fallStart[static_cast<std::size_t>(support)];
+            if (world.body(support).fallsWhenLanded && fall > t)
+                fall = t;
+            y = supportTop;
+            vy = 0.0f;
+        } else if (grounded) {
+            grounded = false; // walked off an edge
+            walkedOff = true;
+            walkOffY = y;
+            standing = -1;
+            vy = 0.0f;
+        }
+        if (grounded && !crouch && sinceJump >= m.jumpAnimation && sinceStandUp >= m.standUpAnimation &&
+            (probeOver || support >= 0))
+            jumps = 2;
+
+        // Hazards: the feet always, the upper body while standing on the ground.
+        const TrackBox hitFeet{x + m.feet.left - kHazardMargin, y + m.feet.bottom - kHazardMargin,
+                               x + m.feet.right + kHazardMargin, y + m.feet.top + kHazardMargin};
+        const bool upperOn = grounded && !crouch;
+        const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
+                                x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
+        bool hit = false;
+        for (int i = 0; i < world.count(); ++i) {
+            const TrackSensor::Body& b = world.body(i);
+            if (b.kind != TrackSensor::Kind::Hazard)
+                continue;
+            const TrackBox box = At(b, t, false);
+            if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
+                continue;
+            if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
+                if (std::getenv("PAWBOLT_PLAN_TRACE"))
+                    std::fprintf(stderr, "hit t %.2f x %.2f y %.2f vy %.2f upper %d box %.2f %.2f %.2f %.2f\n", t, x, y, vy, upperOn ? 1 : 0, box.left, box.bottom, box.right, box.top);
+                hit = true;
+                break;
+            }
+            float gap = std::max(0.0f, Gap(hitFeet, box));
+            if (upperOn)
+                gap = std::min(gap, std::max(0.0f, Gap(hitUpper, box)));
+            if (gap < out.clearance) {
+                out.clearance = gap;
+                out.hazardClose = true;
+            }
+        }
+        const PlanOutcome::End end = hit                ? PlanOutcome::End::Hit
+                                     : y < deathY       ? PlanOutcome::End::Fall
+                                     : wall             ? PlanOutcome::End::Wall
+                                                        : PlanOutcome::End::Safe;
+        if (end != PlanOutcome::End::Safe) {
+            out.end = end;
+            out.survived = t;
+            out.value = t;
+            return out;
+        }
+        // Past what the sensor has seen, the plan is as good as it looks so far.
+        if (x > world.reach())
+            break;
+        // Settled: the plan's presses are done and he stands with both jumps again.
+        const bool pressesDone = firstDone && secondDone && crouchEnded;
+        if (followUps && pressesDone && grounded && jumps == 2 && !crouch && t >= kSettleAfter && t < horizon - m.dt) {
+            HeroSnapshot settled;
+            settled.x = x;
+            settled.y = y;
+            settled.grounded = true;
+            settled.jumpsLeft = 2;
+            settled.sinceJump = sinceJump;
+            settled.sinceStandUp = sinceStandUp;
+            settled.walkedOffY = 1e9f;
+            settled.carrierVx = standing >= 0 ? world.body(standing).velocity.x : 0.0f;
+            PlanOutcome next = BestFollowUp(world, settled, horizon - t);
+            next.survived += t;
+            next.clearance = std::min(next.clearance, out.clearance);
+            if (next.end != PlanOutcome::End::Safe) {
+                next.value = next.survived;
+                return next;
+            }
+            next.survived = horizon;
+            next.value = horizon + 0.2f * std::min(next.clearance, 0.5f) + 0.05f - 0.01f * presses;
+            return next;
+        }
+    }
+    out.end = PlanOutcome::End::Safe;
+    out.survived = horizon;
+    // Landing on the ground at the end is worth more than still being in the air.
+    out.value = horizon + 0.2f * std::min(out.clearance, 0.5f) + (grounded ? 0.05f : 0.0f) - 0.01f * presses;
+    return out;
+}
+
+int RunPlanner::Candidates(const HeroSnapshot& s, float at, bool withCrouches, std::array<RunPlan, 24>& out,
+                           bool coarse) const {
+    int n = 0;
+    const bool canJump = s.jumpsLeft >= 1 && !s.crouching;
+    if (canJump) {
+        out[static_cast<std::size_t>(n++)] = RunPlan{at, -1.0f, -1.0f, 0.0f};
+        if (s.jumpsLeft >= 2) {
+            static constexpr float kFine[] = {0.12f, 0.2f, 0.28f, 0.36f, 0.44f, 0.52f, 0.6f, 0.7f, 0.8f};
+            static constexpr float kCoarse[] = {0.3f, 0.55f};
+            for (float second : coarse ? std::span<const float>(kCoarse) : std::span<const float>(kFine))
+                out[static_cast<std::size_t>(n++)] = RunPlan{at, at + second, -1.0f, 0.0f};
+        }
+    }
+    if (coarse) {
+        if (withCrouches)
+            out[static_cast<std::size_t>(n++)] = RunPlan{-1.0f, -1.0f, at, 0.6f};
+        return n;
+    }
+    if (!withCrouches)
+        return n;
+    for (float hold : {0.25f, 0.5f, 0.8f, 1.2f})
+        out[static_cast<std::size_t>(n++)] = RunPlan{-1.0f, -1.0f, at, hold};
+    if (s.grounded)
+        for (float hold : {0.3f, 0.6f})
+            out[static_cast<std::size_t>(n++)] = RunPlan{at + hold + 0.04f, -1.0f, at, hold};
+    return n;
+}
+
+PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled, float timeLeft) const {
+    RunPlanner shorter = *this;
+    shorter.horizon = timeLeft;
+    PlanOutcome best = shorter.Simulate(world, settled, RunPlan{}, false);
+    if (best.end == PlanOutcome::End::Safe)
+        return best;
+    static constexpr RunPlan kFollowUps[] = {
+        {0.02f, -1.0f, -1.0f, 0.0f}, {0.12f, -1.0f, -1.0f, 0.0f}, {0.22f, -1.0f, -1.0f, 0.0f},
+        {0.32f, -1.0f, -1.0f, 0.0f}, {0.44f, -1.0f, -1.0f, 0.0f}, {0.58f, -1.0f, -1.0f, 0.0f},
+        {0.02f, 0.4f, -1.0f, 0.0f},  {0.2f, 0.58f, -1.0f, 0.0f},  {0.02f, 0.7f, -1.0f, 0.0f},
+        {-1.0f, -1.0f, 0.02f, 0.6f}, {-1.0f, -1.0f, 0.25f, 0.6f},
+    };
+    const bool crouches = best.end == PlanOutcome::End::Hit;
+    for (const RunPlan& p : kFollowUps) {
+        if (p.crouchAt >= 0.0f && !crouches)
+            continue;
+        const PlanOutcome o = shorter.Simulate(world, settled, p, false);
+        if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
+            best = o;
+        if (best.end == PlanOutcome::End::Safe)
+            break;
+    }
+    return best;
+}
+
+RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start, float actionDelay,
+                                        const RunPlan& hint) const {
+    Decision d;
+    const float earliestLater = actionDelay + slack;
+    if (!hint.empty() && (hint.jumpAt < 0.0f || hint.jumpAt >= earliestLater) &&
+        (hint.crouchAt < 0.0f || hint.crouchAt >= earliestLater)) {
+        const PlanOutcome o = Simulate(world, start, hint);
+        d.simulated = 1;
+        if (o.end == PlanOutcome::End::Safe && o.clearance >= robustClearance) {
+            d.outcome = o;
+            d.plan = hint;
+            return d;
+        }
+    }
+    const PlanOutcome run = Simulate(world, start, RunPlan{});
+    d.simulated += 1;
+    d.outcome = run;
+    if (run.end == PlanOutcome::End::Safe && run.clearance >= robustClearance)
+        return d;
+    std::array<RunPlan, 24> plans{};
+    // Crouching helps only against something in the way.
+    const bool crouches = run.end == PlanOutcome::End::Hit || (run.end == PlanOutcome::End::Safe && run.hazardClose);
+    // Can it still wait? Then what it sees next frame decides better. A plan that stays clear
+    // when started a little later, or much later, means there is no need to act yet.
+    float bestLater = run.value;
+    for (float delay : kLaterDelays) {
+        // Far-off starts only need a rough look: is there any way through from there?
+        const int later = Candidates(start, actionDelay + std::max(slack, delay), crouches, plans, delay >= 0.3f);
+        for (int i = 0; i < later; ++i) {
+            const PlanOutcome o = Simulate(world, start, plans[static_cast<std::size_t>(i)]);
+            ++d.simulated;
+            bestLater = std::max(bestLater, o.value);
+            if (o.end == PlanOutcome::End::Safe && o.clearance >= robustClearance) {
+                d.outcome = o;
+                d.plan = plans[static_cast<std::size_t>(i)];
+                return d;
+            }
+        }
+    }
+    float bestNow = -1.0f;
+    const int now = Candidates(start, actionDelay, crouches, plans);
+    for (int i = 0; i < now; ++i) {
+        const PlanOutcome o = Simulate(world, start, plans[static_cast<std::size_t>(i)]);
+        ++d.simulated;
+        if (o.value > bestNow) {
+            bestNow = o.value;
+            d.plan = plans[static_cast<std::size_t>(i)];
+            d.outcome = o;
+        }
+    }
+    // Act now only if that does better than anything left for later. With no clear way through
+    // anyway, a trouble that is still far off is left for later: what lies beyond what it sees,
+    // or what is still moving into place, may yet open one.
+    const bool nowSafe = d.outcome.end == PlanOutcome::End::Safe;
+    d.wait = !(bestNow > bestLater + 1e-3f) || (!nowSafe && run.survived >= kStillFarOff);
+    if (d.wait)
+        d.plan = RunPlan{}; // no plan to wait for in particular
+    return d;
+}

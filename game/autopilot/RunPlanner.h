@@ -1,0 +1,125 @@
+#pragma once
+
+#include "game/autopilot/TrackSensor.h"
+
+#include <array>
+#include <cstdint>
+
+/// The hero's running and jumping as the physics makes them, for the autopilot to look ahead:
+/// sizes of his feet and upper body, his speeds and forces. All in world units and seconds of
+/// game time.
+struct HeroModel {
+    /// Physics step.
+    float dt = 0.02f;
+    /// World gravity (negative) and the hero's scale of it while crouching.
+    float gravity = -34.0f;
+    float crouchGravityScale = 7.0f;
+    /// Force of a jump over one step, divided by his mass.
+    float jumpAcceleration = 700.0f;
+    /// Running speed (0 while something has stopped him).
+    float runSpeed = 6.0f;
+    /// Seconds the jump animation and the stand-up animation after a crouch run: his jumps come
+    /// back only once he is grounded and neither plays.
+    float jumpAnimation = 0.6f;
+    float standUpAnimation = 0.2f;
+    /// The feet box and the upper body box (on only while he stands on the ground), relative to
+    /// his root.
+    TrackBox feet{-0.2f, 0.0f, 0.4f, 0.5f};
+    TrackBox upper{-0.18f, 0.55f, 0.42f, 0.95f};
+    /// The ground probe's x offset.
+    float probeX = 0.1f;
+    /// Below this height a fall is over; and plans may not let him drop more than the allowance
+    /// below the lowest ground around (or where he is).
+    float deathY = -3.0f;
+    float dropAllowance = 0.6f;
+};
+
+/// Where the hero is and what he can do, at the moment the autopilot looks.
+struct HeroSnapshot {
+    float x = 0.0f;
+    float y = 0.0f;
+    float vy = 0.0f;
+    bool grounded = false;
+    int jumpsLeft = 0;
+    bool crouching = false;
+    /// Game seconds since his last jump, and since he last stood up from a crouch.
+    float sinceJump = 10.0f;
+    float sinceStandUp = 10.0f;
+    /// Where he was when he last walked off an edge without jumping (while he has not jumped
+    /// since), else a large number.
+    float walkedOffY = 1e9f;
+    /// Horizontal speed given him by what carries him (a moving platform or a ferry).
+    float carrierVx = 0.0f;
+};
+
+/// What the autopilot may do from now on: jump (and jump again in the air), or crouch for a
+/// while and maybe jump after it. Times are game seconds from now; negative means never.
+struct RunPlan {
+    float jumpAt = -1.0f;
+    float secondJumpAt = -1.0f;
+    float crouchAt = -1.0f;
+    float crouchFor = 0.0f;
+
+    bool empty() const { return jumpAt < 0.0f && crouchAt < 0.0f; }
+    /// The same plan started `delay` later.
+    RunPlan Delayed(float delay) const;
+};
+
+/// How a plan ends within the look-ahead.
+struct PlanOutcome {
+    enum class End : std::uint8_t { Safe, Hit, Fall, Wall };
+    End end = End::Safe;
+    /// Game seconds it lasts without a hit, a fall or a run into a wall (the horizon when safe).
+    float survived = 0.0f;
+    /// Smallest margin on the way, capped: the gap to a hazard, the ground left behind his feet at
+    /// a take-off (none for a jump after walking off an edge), how far onto a surface he lands.
+    float clearance = 1.0f;
+    /// A score to compare plans: survival first, then clearance, then fewer presses.
+    float value = 0.0f;
+    /// Whether the clearance was set by a hazard (not by an edge).
+    bool hazardClose = false;
+};
+
+/// Looks ahead through the sensor's world with the hero model and compares plans, choosing to act
+/// only at the last safe moment (so that what it sees is as near and as sure as it gets).
+class RunPlanner {
+public:
+    HeroModel model;
+    /// How far ahead plans are judged, in game seconds, and at least how far past their first
+    /// press.
+    float horizon = 2.0f;
+    float planReach = 1.8f;
+    /// How much later than now "later" is when deciding to wait.
+    float slack = 0.05f;
+    /// Waiting is only for plans that stay at least this clear of hazards and edges (world
+    /// units); a closer call makes it act at once if that does better.
+    float robustClearance = 0.15f;
+
+    /// Plays a plan through the look-ahead. Once its presses are done and the hero is back on
+    /// the ground with his jumps, what follows is judged by the best of a few follow-up plans
+    /// (when `followUps`), so that a plan is not blamed for the next obstacle.
+    PlanOutcome Simulate(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
+                         bool followUps = true) const;
+
+    struct Decision {
+        /// Nothing to do now.
+        bool wait = true;
+        RunPlan plan;
+        PlanOutcome outcome;
+        /// Plans simulated to decide.
+        int simulated = 0;
+    };
+    /// actionDelay: game seconds until a press made now takes effect. hint: the plan that let it
+    /// wait last time, as it stands now (tried first: what was fine a frame ago usually still is).
+    Decision Decide(const TrackSensor& world, const HeroSnapshot& start, float actionDelay,
+                    const RunPlan& hint = RunPlan{}) const;
+
+private:
+    /// The plans tried from a moment on; the count of valid ones.
+    /// withCrouches: also plans that crouch (they only help against hazards).
+    /// coarse: a handful only, for plans that start well ahead.
+    int Candidates(const HeroSnapshot& s, float at, bool withCrouches, std::array<RunPlan, 24>& out,
+                   bool coarse = false) const;
+    /// The best outcome from a settled state over the time left.
+    PlanOutcome BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled, float timeLeft) const;
+};

@@ -1,0 +1,6 @@
+#include "game/world/SwingObstacle.h"
+
+void SwingObstacle::StartSwinging() {
+    if (ObstclAnimator)
+        ObstclAnimator->SetEnabled(true);
+}
