@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 void Autopilot::Awake() { _instance = this; }
 
@@ -127,24 +126,8 @@ void Autopilot::PressControls() {
     if (d.simulated > 1)
         ++_stats.planningFrames;
     _stats.mostPlansInAFrame = std::max(_stats.mostPlansInAFrame, d.simulated);
-    if (d.wait) {
-        if (std::getenv("PAWBOLT_AUTOPILOT_TRACE") != nullptr) {
-            char line[200];
-            std::snprintf(line, sizeof line, "[Autopilot] wait x %.2f y %.2f vy %.2f g %d j %d run %d %.2f (%d) bodies %d",
-                          s.x, s.y, s.vy, s.grounded ? 1 : 0, s.jumpsLeft, static_cast<int>(d.outcome.end),
-                          d.outcome.survived, d.simulated, _sensor.count());
-            engine::Log::Debug(line);
-            if (std::getenv("PAWBOLT_AUTOPILOT_TRACE")[0] == '2')
-                for (int i = 0; i < _sensor.count(); ++i) {
-                    const auto& b = _sensor.body(i);
-                    std::snprintf(line, sizeof line, "    body %d kind %d motion %d box %.2f %.2f %.2f %.2f v %.2f %.2f falls %d for %.2f", i,
-                                  static_cast<int>(b.kind), static_cast<int>(b.motion), b.box.left, b.box.bottom, b.box.right,
-                                  b.box.top, b.velocity.x, b.velocity.y, b.fallsWhenLanded ? 1 : 0, b.fallingFor);
-                    engine::Log::Debug(line);
-                }
-        }
+    if (d.wait)
         return;
-    }
     const float soon = delay + 1e-4f;
     if (engine::Log::level() == engine::LogLevel::Debug) {
         char line[200];

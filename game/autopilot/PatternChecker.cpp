@@ -24,7 +24,7 @@ namespace {
 
 /// The lead-in before the pattern grows by this much per speed, so that patterns moving from the
 /// start meet the hero at several different moments.
-constexpr float kLeadInBase = 5.6f;
+constexpr float kLeadInBase = 4.0f;
 constexpr float kLeadInStep = 1.9f;
 /// The hero has passed the pattern once he stands this far into the lead-out.
 constexpr float kPastEnd = 3.0f;

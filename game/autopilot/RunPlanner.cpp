@@ -1,8 +1,6 @@
 #include "game/autopilot/RunPlanner.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <span>
 
@@ -264,8 +262,6 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
             if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
                 continue;
             if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
-                if (std::getenv("PAWBOLT_PLAN_TRACE"))
-                    std::fprintf(stderr, "hit t %.2f x %.2f y %.2f vy %.2f upper %d box %.2f %.2f %.2f %.2f\n", t, x, y, vy, upperOn ? 1 : 0, box.left, box.bottom, box.right, box.top);
                 hit = true;
                 break;
             }
