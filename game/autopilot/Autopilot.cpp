@@ -1,6 +1,7 @@
 #include "game/autopilot/Autopilot.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -10,8 +11,6 @@
 #include "game/character/GroundColliderChecker.h"
 #include "game/run/GameController.h"
 #include "game/run/UIController.h"
-
-#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,11 +130,12 @@ void Autopilot::PressControls() {
     const float soon = delay + 1e-4f;
     if (engine::Log::level() == engine::LogLevel::Debug) {
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "[Autopilot] x %.2f y %.2f vy %.2f grounded %d jumps %d: jump %.2f then %.2f, crouch %.2f for "
-                      "%.2f; lasts %.2f s (%d plans)",
-                      s.x, s.y, s.vy, s.grounded ? 1 : 0, s.jumpsLeft, d.plan.jumpAt, d.plan.secondJumpAt,
-                      d.plan.crouchAt, d.plan.crouchFor, d.outcome.survived, d.simulated);
+        std::snprintf(
+            line, sizeof line,
+            "[Autopilot] x %.2f y %.2f vy %.2f grounded %d jumps %d: jump %.2f then %.2f, crouch %.2f for "
+            "%.2f; lasts %.2f s (%d plans)",
+            s.x, s.y, s.vy, s.grounded ? 1 : 0, s.jumpsLeft, d.plan.jumpAt, d.plan.secondJumpAt,
+            d.plan.crouchAt, d.plan.crouchFor, d.outcome.survived, d.simulated);
         engine::Log::Debug(line);
     }
     if (d.plan.crouchAt >= 0.0f && d.plan.crouchAt <= soon) {

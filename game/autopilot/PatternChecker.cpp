@@ -66,7 +66,8 @@ void PatternChecker::Start() {
     if (!onlySpeeds.empty())
         speeds = std::set<float>(onlySpeeds.begin(), onlySpeeds.end());
     for (const PatternTemplateRef& p : _library->patterns) {
-        if (!onlyPatterns.empty() && std::find(onlyPatterns.begin(), onlyPatterns.end(), p->name) == onlyPatterns.end())
+        if (!onlyPatterns.empty() &&
+            std::find(onlyPatterns.begin(), onlyPatterns.end(), p->name) == onlyPatterns.end())
             continue;
         for (float speed : speeds) {
             // Each speed of the table keeps its own lead-in, also when it is checked alone.
@@ -80,8 +81,8 @@ void PatternChecker::Start() {
         engine::Application::Quit(1);
         return;
     }
-    std::cout << "pattern check: " << _library->patterns.size() << " patterns, " << speeds.size() << " speeds, "
-              << _cases.size() << " runs\n";
+    std::cout << "pattern check: " << _library->patterns.size() << " patterns, " << speeds.size()
+              << " speeds, " << _cases.size() << " runs\n";
     NextCase();
 }
 
@@ -92,7 +93,6 @@ void PatternChecker::NextCase() {
     }
     _case = _cases[_next++];
     _running = false;
-    _frames = 0;
     engine::SceneManager::LoadScene("PatternCheckCase");
 }
 
@@ -113,7 +113,6 @@ void PatternChecker::Update() {
         gc->SetGameStarted();
         return;
     }
-    ++_frames;
     if (!hero->IsDead())
         _lastX = hero->transform().position().x;
     const float x = _lastX;
@@ -145,8 +144,8 @@ void PatternChecker::Finish(bool passed, std::string reason) {
         r.airJumps = pilot->stats().airJumps;
         r.crouches = pilot->stats().crouches;
     }
-    std::cout << Format("  %-24s %5.2fx  %-4s %5.1f s  jumps %2d (air %d)  crouches %d", r.pattern.c_str(), r.speed,
-                        passed ? "pass" : "FAIL", r.seconds, r.jumps, r.airJumps, r.crouches)
+    std::cout << Format("  %-24s %5.2fx  %-4s %5.1f s  jumps %2d (air %d)  crouches %d", r.pattern.c_str(),
+                        r.speed, passed ? "pass" : "FAIL", r.seconds, r.jumps, r.airJumps, r.crouches)
               << (passed ? "" : "  " + r.reason) << "\n";
     _results.push_back(std::move(r));
     NextCase();
@@ -174,8 +173,9 @@ void PatternChecker::Done() {
     report["failed"] = failed;
     report["results"] = list;
     engine::Report::Set("patternCheck", report);
-    std::cout << "pattern check: " << _results.size() - static_cast<std::size_t>(failed) << " of " << _results.size()
-              << " runs passed" << (failed ? "" : " - every pattern passes at every speed") << "\n";
+    std::cout << "pattern check: " << _results.size() - static_cast<std::size_t>(failed) << " of "
+              << _results.size() << " runs passed" << (failed ? "" : " - every pattern passes at every speed")
+              << "\n";
     _case = Case{};
     engine::Application::Quit(failed == 0 ? 0 : 1);
 }

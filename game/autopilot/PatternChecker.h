@@ -59,7 +59,6 @@ private:
     std::vector<Case> _cases;
     std::size_t _next = 0;
     bool _running = false;
-    int _frames = 0;
     double _startTime = 0.0;
     float _startHp = 0.0f;
     float _lastX = 0.0f;

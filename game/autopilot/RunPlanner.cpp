@@ -103,8 +103,9 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     for (int i = 0; i < world.count() && i < 64; ++i) {
         const TrackSensor::Body& b = world.body(i);
         fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
-        if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 && x + m.feet.right > b.box.left &&
-            x + m.feet.left < b.box.right && std::fabs(y - b.box.top) <= kStandTolerance)
+        if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 &&
+            x + m.feet.right > b.box.left && x + m.feet.left < b.box.right &&
+            std::fabs(y - b.box.top) <= kStandTolerance)
             startUnder = i;
     }
     float deathY = m.deathY;
@@ -112,7 +113,8 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     // mercy of one jump, so plans act before it. Once he is below it already, any lower is a fall.
     float lowest = 1e9f;
     for (int i = 0; i < world.count(); ++i)
-        if (world.body(i).kind == TrackSensor::Kind::Surface && world.body(i).motion == TrackSensor::Motion::Still)
+        if (world.body(i).kind == TrackSensor::Kind::Surface &&
+            world.body(i).motion == TrackSensor::Motion::Still)
             lowest = std::min(lowest, world.body(i).box.top);
     if (lowest > 1e8f)
         lowest = start.y;
@@ -146,7 +148,8 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
             if (jumps >= 1 && !crouch) {
                 // How much ground is left behind his feet when he takes off; none after walking off.
                 if (grounded && standing >= 0)
-                    EdgeMargin(out, At(world.body(standing), t, standing == startUnder).right - (x + m.feet.left));
+                    EdgeMargin(out,
+                               At(world.body(standing), t, standing == startUnder).right - (x + m.feet.left));
                 else if (walkedOff && jumps == 2)
                     out.clearance = std::min(out.clearance, std::max(0.0f, 0.3f - (walkOffY - y)));
                 jumps -= 1;
@@ -219,7 +222,8 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
             } else if (overlaps && y < box.top - kLandTolerance) {
                 passing |= bit;
             }
-            if (x + m.probeX >= box.left && x + m.probeX <= box.right && std::fabs(y - box.top) <= kStandTolerance)
+            if (x + m.probeX >= box.left && x + m.probeX <= box.right &&
+                std::fabs(y - box.top) <= kStandTolerance)
                 probeOver = true;
         }
         if (support >= 0) {
@@ -273,10 +277,10 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
                 out.hazardClose = true;
             }
         }
-        const PlanOutcome::End end = hit                ? PlanOutcome::End::Hit
-                                     : y < deathY       ? PlanOutcome::End::Fall
-                                     : wall             ? PlanOutcome::End::Wall
-                                                        : PlanOutcome::End::Safe;
+        const PlanOutcome::End end = hit          ? PlanOutcome::End::Hit
+                                     : y < deathY ? PlanOutcome::End::Fall
+                                     : wall       ? PlanOutcome::End::Wall
+                                                  : PlanOutcome::End::Safe;
         if (end != PlanOutcome::End::Safe) {
             out.end = end;
             out.survived = t;
@@ -288,7 +292,8 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
             break;
         // Settled: the plan's presses are done and he stands with both jumps again.
         const bool pressesDone = firstDone && secondDone && crouchEnded;
-        if (followUps && pressesDone && grounded && jumps == 2 && !crouch && t >= kSettleAfter && t < horizon - m.dt) {
+        if (followUps && pressesDone && grounded && jumps == 2 && !crouch && t >= kSettleAfter &&
+            t < horizon - m.dt) {
             HeroSnapshot settled;
             settled.x = x;
             settled.y = y;
@@ -345,7 +350,8 @@ int RunPlanner::Candidates(const HeroSnapshot& s, float at, bool withCrouches, s
     return n;
 }
 
-PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled, float timeLeft) const {
+PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled,
+                                     float timeLeft) const {
     RunPlanner shorter = *this;
     shorter.horizon = timeLeft;
     PlanOutcome best = shorter.Simulate(world, settled, RunPlan{}, false);
@@ -370,8 +376,8 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
     return best;
 }
 
-RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start, float actionDelay,
-                                        const RunPlan& hint) const {
+RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start,
+                                        float actionDelay, const RunPlan& hint) const {
     Decision d;
     const float earliestLater = actionDelay + slack;
     if (!hint.empty() && (hint.jumpAt < 0.0f || hint.jumpAt >= earliestLater) &&
@@ -391,13 +397,15 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
         return d;
     std::array<RunPlan, 24> plans{};
     // Crouching helps only against something in the way.
-    const bool crouches = run.end == PlanOutcome::End::Hit || (run.end == PlanOutcome::End::Safe && run.hazardClose);
+    const bool crouches =
+        run.end == PlanOutcome::End::Hit || (run.end == PlanOutcome::End::Safe && run.hazardClose);
     // Can it still wait? Then what it sees next frame decides better. A plan that stays clear
     // when started a little later, or much later, means there is no need to act yet.
     float bestLater = run.value;
     for (float delay : kLaterDelays) {
         // Far-off starts only need a rough look: is there any way through from there?
-        const int later = Candidates(start, actionDelay + std::max(slack, delay), crouches, plans, delay >= 0.3f);
+        const int later =
+            Candidates(start, actionDelay + std::max(slack, delay), crouches, plans, delay >= 0.3f);
         for (int i = 0; i < later; ++i) {
             const PlanOutcome o = Simulate(world, start, plans[static_cast<std::size_t>(i)]);
             ++d.simulated;

@@ -41,14 +41,16 @@ TrackSensor::Motion MotionOf(const engine::Collider2D& c, TrackSensor::Kind kind
     if (const auto* p = go.GetComponentInParent<ObjectPingPong>(); p != nullptr && !p->IsStatic)
         return TrackSensor::Motion::BackAndForth;
     if (const auto* m = go.GetComponentInParent<MovingObstacle>())
-        return m->MoveType == MovementType::Loop ? TrackSensor::Motion::BackAndForth : TrackSensor::Motion::Straight;
+        return m->MoveType == MovementType::Loop ? TrackSensor::Motion::BackAndForth
+                                                 : TrackSensor::Motion::Straight;
     return TrackSensor::Motion::Still;
 }
 
 } // namespace
 
 TrackBox TrackBox::Union(const TrackBox& o) const {
-    return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right), std::max(top, o.top)};
+    return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right),
+            std::max(top, o.top)};
 }
 
 TrackBox ColliderBox(const engine::Collider2D& collider) {
@@ -93,7 +95,8 @@ void TrackSensor::Register(engine::Collider2D& collider, Kind kind) {
     b.motion = MotionOf(collider, kind);
     b.box = b.swept = ColliderBox(collider);
     b.block = kind == Kind::Surface && b.motion == Motion::Still && b.box.top - b.box.bottom >= 1.0f;
-    b.fallsWhenLanded = kind == Kind::Surface && collider.gameObject().GetComponentInParent<FallingPlatform>() != nullptr;
+    b.fallsWhenLanded =
+        kind == Kind::Surface && collider.gameObject().GetComponentInParent<FallingPlatform>() != nullptr;
     if (b.motion == Motion::Straight && !b.fallsWhenLanded) {
         b.platform = collider.gameObject().GetComponentInParent<MovingPlatform>();
         b.mover = collider.gameObject().GetComponentInParent<MovingObstacle>();
@@ -177,8 +180,9 @@ void TrackSensor::Sense(engine::Vector2 heroPos, float dt) {
     }
     for (float h : kForwardHeights) {
         ++_rays;
-        if (const auto hit = engine::Physics2D::Raycast({heroPos.x - 0.3f, heroPos.y + h}, engine::Vector2::right(),
-                                                        kAhead, LayersInfo::ObsticleMask);
+        if (const auto hit =
+                engine::Physics2D::Raycast({heroPos.x - 0.3f, heroPos.y + h}, engine::Vector2::right(),
+                                           kAhead, LayersInfo::ObsticleMask);
             hit && hit->collider != nullptr)
             Register(*hit->collider, Kind::Hazard);
     }

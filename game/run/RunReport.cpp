@@ -6,6 +6,7 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
 #include "game/run/GameController.h"
+#include "game/world/Pattern.h"
 #include "game/world/PatternDifficulty.h"
 #include "game/world/PlatformsController.h"
 
@@ -43,7 +44,8 @@ void RunReport::Start() {
             }
             run["patternsPlaced"] = placed;
             run["patternsPlacedTotal"] = total;
-            run["rewardsPlaced"] = track->placedByDifficulty()[static_cast<std::size_t>(PatternDifficulty::Reward)];
+            run["rewardsPlaced"] =
+                track->placedByDifficulty()[static_cast<std::size_t>(PatternDifficulty::Reward)];
         }
         if (const Autopilot* pilot = Autopilot::Instance()) {
             const Autopilot::Stats& s = pilot->stats();
@@ -56,10 +58,32 @@ void RunReport::Start() {
             a["mostPlansInAFrame"] = s.mostPlansInAFrame;
             run["autopilot"] = a;
         }
+        engine::Json places = engine::Json::array();
+        for (const DeathPlace& d : _deathPlaces)
+            places.push_back({{"x", d.x}, {"pattern", d.pattern}, {"inPattern", d.inPattern}});
+        run["deathPlaces"] = places;
         const float km = (_farthestX - _startX) / 1000.0f;
         run["deathsPerKm"] = km > 0.0f ? static_cast<double>(_deaths) / km : 0.0;
         return run;
     });
+}
+
+void RunReport::CountDeath() {
+    ++_deaths;
+    CharacterState* hero = CharacterState::Instance();
+    const auto* track = engine::GameObject::FindObjectOfType<PlatformsController>();
+    if (hero == nullptr || _deathPlaces.size() >= kKeptDeaths)
+        return;
+    // He is still where he fell out of the world.
+    DeathPlace d;
+    d.x = hero->transform().position().x;
+    if (track != nullptr)
+        for (const auto& p : track->existingPatterns())
+            if (p && d.x >= p->PositionX() && d.x < p->PositionX() + p->PatternSizeX) {
+                d.pattern = p->gameObject().name();
+                d.inPattern = d.x - p->PositionX();
+            }
+    _deathPlaces.push_back(std::move(d));
 }
 
 void RunReport::Update() {

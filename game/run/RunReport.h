@@ -2,6 +2,9 @@
 
 #include "engine/core/Component.h"
 
+#include <string>
+#include <vector>
+
 /// Adds the run's figures to the run report (--report FILE): distance run, score, run coins,
 /// hit points, hits taken, deaths, the difficulty step reached, the patterns placed by
 /// difficulty (rewards among them) and, with the autopilot, its presses.
@@ -16,7 +19,16 @@ public:
     float distance() const { return _farthestX - _startX; }
 
 private:
-    void CountDeath() { ++_deaths; }
+    void CountDeath();
+
+    /// Where the first deaths happened, for designers: the pattern there and its x in it.
+    struct DeathPlace {
+        float x = 0.0f;
+        std::string pattern;
+        float inPattern = 0.0f;
+    };
+    static constexpr std::size_t kKeptDeaths = 20;
+    std::vector<DeathPlace> _deathPlaces;
 
     float _startX = 0.0f;
     float _farthestX = 0.0f;

@@ -88,7 +88,8 @@ void RegisterGameOptions() {
 
     engine::ExtraOption check;
     check.name = "--check-patterns";
-    check.help = "play every pattern alone at every speed of the difficulty table; exit 1 if one cannot be passed";
+    check.help =
+        "play every pattern alone at every speed of the difficulty table; exit 1 if one cannot be passed";
     check.apply = [](std::string_view) -> std::string {
         PatternChecker::requested = true;
         return {};

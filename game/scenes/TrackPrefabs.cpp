@@ -95,7 +95,8 @@ Prefab StaticPlatform(PlatformType type, int size) {
 /// A moving platform or the ferry: the root stays, PlatformObj moves and carries the hero.
 Prefab MovingPlatformPrefab(PlatformType type, int size) {
     const bool ferry = type == PlatformType::MovingWithPlayerPlatform;
-    const std::string name = std::string(PlatformTypeName(type)) + (ferry ? std::string("_") + SizeName(size) : "");
+    const std::string name =
+        std::string(PlatformTypeName(type)) + (ferry ? std::string("_") + SizeName(size) : "");
     return {name, [type, size, ferry, name](Transform* parent) {
                 const float width = 3.0f * static_cast<float>(size);
                 GameObject* root = GameObject::Create(name, parent);
@@ -104,7 +105,9 @@ Prefab MovingPlatformPrefab(PlatformType type, int size) {
                 p->Size = size;
                 p->StopPlayerMovement = ferry;
                 GameObject* obj = Child(root->transform(), "PlatformObj");
-                AddSprite(*obj, std::string(ferry ? "platforms/ferry_" : "platforms/moving_") + SizeName(size) + ".svg",
+                AddSprite(*obj,
+                          std::string(ferry ? "platforms/ferry_" : "platforms/moving_") + SizeName(size) +
+                              ".svg",
                           {0.5f, 1.0f}, kPlatformOrder);
                 p->PlatformObj = obj;
                 p->PlatformCollider = AddSurface(*obj, width, ferry ? 0.24f : 0.45f);
@@ -154,7 +157,8 @@ Prefab FallingPlatformPrefab() {
                 AddSurface(*obj, 3.0f, 0.3f);
                 obj->AddComponent<FallingPlatformCollisionChecker>()->Parent = p;
                 GameObject* visual = Child(obj->transform(), "Visual");
-                AddSprite(*Child(visual->transform(), "Normal"), "platforms/falling.svg", {0.5f, 1.0f}, kPlatformOrder);
+                AddSprite(*Child(visual->transform(), "Normal"), "platforms/falling.svg", {0.5f, 1.0f},
+                          kPlatformOrder);
                 GameObject* cracked = Child(visual->transform(), "Cracked");
                 AddSprite(*cracked, "platforms/falling_cracked.svg", {0.5f, 1.0f}, kPlatformOrder);
                 cracked->SetActive(false);
@@ -196,7 +200,8 @@ Prefab StaticObstacle(const StaticObstacleArt& a) {
                 // A trigger: the hero's sensors report it, and an invincible hero runs through.
                 AddBox(*root, a.size, a.centre, true);
                 o->ObstclAnimator = AddLooks(*root, a.art, {0.5f, 0.0f}, a.reaction);
-                o->ParticleSpawnPosition = &Child(root->transform(), "ParticlePoint", {a.centre.x, a.centre.y, 0})->transform();
+                o->ParticleSpawnPosition =
+                    &Child(root->transform(), "ParticlePoint", {a.centre.x, a.centre.y, 0})->transform();
                 return root;
             }};
 }
@@ -209,7 +214,8 @@ Prefab SwingingPrefab() {
                 o->Type = ObstacleType::SwingingObstacle;
                 GameObject* arm = Child(root->transform(), "Arm");
                 AddSprite(*arm, "obstacles/swinging.svg", {0.5f, 1.0f}, kObstacleOrder);
-                GameObject* basket = Child(arm->transform(), "Basket", {0.0f, -1.95f, 0.0f}, LayersInfo::WhatIsObsticle);
+                GameObject* basket =
+                    Child(arm->transform(), "Basket", {0.0f, -1.95f, 0.0f}, LayersInfo::WhatIsObsticle);
                 AddBox(*basket, {0.8f, 0.5f}, {0.0f, 0.0f}, true);
                 auto* animator = root->AddComponent<Animator>();
                 animator->LoadController("animators/swinging.json");

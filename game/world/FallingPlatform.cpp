@@ -12,8 +12,8 @@ void FallingPlatform::SetAnimState(bool state) {
 }
 
 void FallingPlatform::StartFalling() {
-    MoveSceneObject::TweenMoveToWithSpeed(MovementType::OneTime, PlatformObj.get(), {TargetPos.x, TargetPos.y, 0.0f},
-                                          SpeedForAnimation);
+    MoveSceneObject::TweenMoveToWithSpeed(MovementType::OneTime, PlatformObj.get(),
+                                          {TargetPos.x, TargetPos.y, 0.0f}, SpeedForAnimation);
     _isFalling = true;
     SetAnimState(false);
 }

@@ -5,7 +5,8 @@
 
 namespace {
 
-void Start(MovementType type, engine::GameObject& target, engine::Vector3 targetPos, float time, float speed) {
+void Start(MovementType type, engine::GameObject& target, engine::Vector3 targetPos, float time,
+           float speed) {
     if (type != MovementType::Loop && type != MovementType::OneTime)
         return;
     engine::TweenOptions o;
@@ -20,7 +21,9 @@ void Start(MovementType type, engine::GameObject& target, engine::Vector3 target
 
 } // namespace
 
-std::string MoveSceneObject::MoveTweenName(const engine::GameObject& target) { return target.name() + "_move"; }
+std::string MoveSceneObject::MoveTweenName(const engine::GameObject& target) {
+    return target.name() + "_move";
+}
 
 void MoveSceneObject::TweenMoveTo(MovementType type, engine::GameObject* target, engine::Vector3 targetPos,
                                   float time) {
@@ -29,8 +32,8 @@ void MoveSceneObject::TweenMoveTo(MovementType type, engine::GameObject* target,
     Start(type, *target, targetPos, time, 0.0f);
 }
 
-void MoveSceneObject::TweenMoveToWithSpeed(MovementType type, engine::GameObject* target, engine::Vector3 targetPos,
-                                           float speed) {
+void MoveSceneObject::TweenMoveToWithSpeed(MovementType type, engine::GameObject* target,
+                                           engine::Vector3 targetPos, float speed) {
     // The caller always names a target here; a missing one is a programming error, not data.
     if (target == nullptr)
         return;

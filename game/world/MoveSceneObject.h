@@ -15,7 +15,8 @@ class GameObject;
 class MoveSceneObject {
 public:
     /// Over `time` seconds of game time. Nothing happens without a target.
-    static void TweenMoveTo(MovementType type, engine::GameObject* target, engine::Vector3 targetPos, float time);
+    static void TweenMoveTo(MovementType type, engine::GameObject* target, engine::Vector3 targetPos,
+                            float time);
     /// At `speed` world units per second (the duration follows from the distance).
     static void TweenMoveToWithSpeed(MovementType type, engine::GameObject* target, engine::Vector3 targetPos,
                                      float speed);

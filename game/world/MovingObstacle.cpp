@@ -41,7 +41,8 @@ std::string MovingObstacle::GetSerializableData() const {
     fields.MoveType = MoveType;
     engine::Json j = engine::Json::object();
     j["Type"] = static_cast<int>(Type);
-    for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields); const auto& [key, value] : fieldsJson.items())
+    for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields);
+         const auto& [key, value] : fieldsJson.items())
         j[key] = value;
     j["TimeBaseAnim"] = TimeBaseAnim;
     j["SpeedBaseAnim"] = SpeedBaseAnim;

@@ -33,7 +33,9 @@ void MovingPlatform::Start() {
         MoveTo();
 }
 
-void MovingPlatform::MoveTo() { MoveSceneObject::TweenMoveTo(MoveType, PlatformObj.get(), Target, TimeForAnimation); }
+void MovingPlatform::MoveTo() {
+    MoveSceneObject::TweenMoveTo(MoveType, PlatformObj.get(), Target, TimeForAnimation);
+}
 
 void MovingPlatform::PlatformTriggered(engine::GameObject& collisionObject, CharacterState* charState) {
     _characterState = charState;
@@ -113,7 +115,8 @@ std::string MovingPlatform::GetSerializableData() const {
     engine::Json j = engine::Json::object();
     j["Size"] = Size;
     j["PlatformType"] = static_cast<int>(PlatformType);
-    for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields); const auto& [key, value] : fieldsJson.items())
+    for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields);
+         const auto& [key, value] : fieldsJson.items())
         j[key] = value;
     return engine::DumpJson(j);
 }

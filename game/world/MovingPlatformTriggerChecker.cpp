@@ -23,8 +23,10 @@ void MovingPlatformTriggerChecker::OnTriggerEnter2D(engine::Collider2D& other) {
 void MovingPlatformTriggerChecker::OnTriggerExit2D(engine::Collider2D& other) {
     if (other.gameObject().CompareTag("PlayerCrouchCollider"))
         return;
-    if (const CharacterState* hero = other.GetComponentInParent<CharacterState>(); hero != nullptr && hero->StopedMoving())
+    if (const CharacterState* hero = other.GetComponentInParent<CharacterState>();
+        hero != nullptr && hero->StopedMoving())
         return;
-    if (engine::GameObject* rider = ParentObjectOf(other); rider != nullptr && rider->transform().parent() == Parent.get())
+    if (engine::GameObject* rider = ParentObjectOf(other);
+        rider != nullptr && rider->transform().parent() == Parent.get())
         rider->transform().SetParent(nullptr);
 }

@@ -54,7 +54,8 @@ public:
             return !required || Fail(where, std::string("field '") + key + "' is missing");
         const Json& v = j[key];
         if (!v.is_number())
-            return Fail(where, std::string("field '") + key + "': expected a number, found " + engine::JsonTypeName(v));
+            return Fail(where, std::string("field '") + key + "': expected a number, found " +
+                                   engine::JsonTypeName(v));
         const double d = v.get<double>();
         if (!std::isfinite(d) || d < lo || d > hi)
             return Fail(where, std::string("field '") + key + "': " + v.dump() + " is out of range (" +
@@ -68,8 +69,8 @@ public:
             return true;
         const Json& v = j[key];
         if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-            return Fail(where, std::string("field '") + key + "': expected a whole number from " + std::to_string(lo) +
-                                   " to " + std::to_string(hi) + ", found " + v.dump());
+            return Fail(where, std::string("field '") + key + "': expected a whole number from " +
+                                   std::to_string(lo) + " to " + std::to_string(hi) + ", found " + v.dump());
         out = v.get<int>();
         return true;
     }
@@ -78,7 +79,8 @@ public:
         if (!j.contains(key))
             return true;
         if (!j[key].is_boolean())
-            return Fail(where, std::string("field '") + key + "': expected true or false, found " + j[key].dump());
+            return Fail(where,
+                        std::string("field '") + key + "': expected true or false, found " + j[key].dump());
         out = j[key].get<bool>();
         return true;
     }
@@ -87,7 +89,8 @@ public:
         if (!j.contains(key))
             return !required || Fail(where, std::string("field '") + key + "' is missing");
         if (!j[key].is_string())
-            return Fail(where, std::string("field '") + key + "': expected a text, found " + engine::JsonTypeName(j[key]));
+            return Fail(where, std::string("field '") + key + "': expected a text, found " +
+                                   engine::JsonTypeName(j[key]));
         out = j[key].get<std::string>();
         return true;
     }
@@ -101,11 +104,13 @@ public:
         const bool sizeOk = v.is_array() && (v.size() == static_cast<std::size_t>(dims) ||
                                              (allowZ && v.size() == static_cast<std::size_t>(dims + 1)));
         if (!sizeOk)
-            return Fail(where, std::string("field '") + key + "': expected [x, y]" + (allowZ ? " or [x, y, z]" : "") +
-                                   ", found " + v.dump());
+            return Fail(where, std::string("field '") + key + "': expected [x, y]" +
+                                   (allowZ ? " or [x, y, z]" : "") + ", found " + v.dump());
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()) || std::fabs(v[i].get<double>()) > 1000.0)
-                return Fail(where, std::string("field '") + key + "': " + v.dump() + " needs numbers within 1000");
+            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()) ||
+                std::fabs(v[i].get<double>()) > 1000.0)
+                return Fail(where,
+                            std::string("field '") + key + "': " + v.dump() + " needs numbers within 1000");
             out[i] = v[i].get<float>();
         }
         return true;
@@ -118,10 +123,12 @@ public:
             return !required || Fail(where, std::string("field '") + key + "' is missing");
         const Json& v = j[key];
         if (!v.is_string())
-            return Fail(where, std::string("field '") + key + "': expected one of " + choices + ", found " + v.dump());
+            return Fail(where, std::string("field '") + key + "': expected one of " + choices + ", found " +
+                                   v.dump());
         const auto value = fromName(v.get<std::string>());
         if (!value)
-            return Fail(where, std::string("field '") + key + "': '" + v.get<std::string>() + "' is not one of " + choices);
+            return Fail(where, std::string("field '") + key + "': '" + v.get<std::string>() +
+                                   "' is not one of " + choices);
         out = *value;
         return true;
     }
@@ -132,7 +139,8 @@ public:
             return true;
         const Json& v = j[key];
         if (!v.is_array())
-            return Fail(where, std::string("field '") + key + "': expected a list, found " + engine::JsonTypeName(v));
+            return Fail(where, std::string("field '") + key + "': expected a list, found " +
+                                   engine::JsonTypeName(v));
         for (std::size_t i = 0; i < v.size() && !failed(); ++i)
             fn(v[i], (where.empty() ? "" : where + ".") + key + "[" + std::to_string(i) + "]");
         return !failed();
@@ -151,9 +159,10 @@ private:
 
 constexpr const char* kDifficultyChoices = "Easy, Medium, Hard, MediumEasy, Reward";
 constexpr const char* kMoveChoices = "Loop, OneTime";
-constexpr const char* kPickUpChoices = "RandomBoost, Boost, Brocoly, Magnet, Shield, RocketBoost, GoldenFishCracker, "
-                                       "BlueFishCracker, RedFishCracker, PurpleFishCracker, RandomFishCracker, "
-                                       "OrangeRound, GreenSquare, BlueSquare, PinkArrow, GoldenStar, Coin, BigCoin";
+constexpr const char* kPickUpChoices =
+    "RandomBoost, Boost, Brocoly, Magnet, Shield, RocketBoost, GoldenFishCracker, "
+    "BlueFishCracker, RedFishCracker, PurpleFishCracker, RandomFishCracker, "
+    "OrangeRound, GreenSquare, BlueSquare, PinkArrow, GoldenStar, Coin, BigCoin";
 constexpr const char* kPlatformChoices = "SingleStaticPlatform, DoubleStaticPlatform, TripleStaticPlatform, "
                                          "SingleMovingPlatform, DoubleMovingPlatform, TripleMovingPlatform, "
                                          "MovingWithPlayerPlatform, FallingPlatform";
@@ -179,7 +188,8 @@ int SizeOfType(PlatformType t) {
 }
 
 /// Reads a spawn point entry into its authoring record and info.
-bool ReadSpawnPoint(Reader& r, const Json& j, const std::string& where, PatternTemplate::SpawnPointPart& out) {
+bool ReadSpawnPoint(Reader& r, const Json& j, const std::string& where,
+                    PatternTemplate::SpawnPointPart& out) {
     if (!r.Object(j, where, {"Position", "WhatToSpawn"}))
         return false;
     float pos[2] = {0, 0};
@@ -209,7 +219,8 @@ bool ReadObsticle(Reader& r, const PatternPrefabsFactory& factory, const Json& j
         return r.Fail(where, "field 'Obsticle': '" + name + "' is not one of " + factory.ObsticleNames());
     const std::string at = where + " (" + name + ")";
     if (prefab->moving) {
-        if (!r.Object(j, at, {"Obsticle", "Position", "TargetPos", "TriggerPos", "MoveOnStart", "Time", "MoveType"}))
+        if (!r.Object(j, at,
+                      {"Obsticle", "Position", "TargetPos", "TriggerPos", "MoveOnStart", "Time", "MoveType"}))
             return false;
     } else if (!r.Object(j, at, {"Obsticle", "Position"})) {
         return false;
@@ -217,7 +228,8 @@ bool ReadObsticle(Reader& r, const PatternPrefabsFactory& factory, const Json& j
     float pos[2] = {0, 0}, target[2] = {0, 0}, trigger[2] = {0, 0};
     ObsticleDeserializedInfo fields;
     if (!r.Point(j, "Position", at, pos, 2, true) || !r.Point(j, "TargetPos", at, target, 2, false) ||
-        !r.Point(j, "TriggerPos", at, trigger, 2, false) || !r.Bool(j, "MoveOnStart", at, fields.MoveOnStart) ||
+        !r.Point(j, "TriggerPos", at, trigger, 2, false) ||
+        !r.Bool(j, "MoveOnStart", at, fields.MoveOnStart) ||
         !r.Number(j, "Time", at, fields.Time, false, 0.05f, 60.0f) ||
         !r.Name(j, "MoveType", at, fields.MoveType, false, MovementTypeFromName, kMoveChoices))
         return false;
@@ -233,7 +245,8 @@ bool ReadObsticle(Reader& r, const PatternPrefabsFactory& factory, const Json& j
     engine::Json serialised = engine::Json::object();
     serialised["Type"] = static_cast<int>(prefab->type);
     if (prefab->moving)
-        for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields); const auto& [key, value] : fieldsJson.items())
+        for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields);
+             const auto& [key, value] : fieldsJson.items())
             serialised[key] = value;
     out.data.ObsticleJson = engine::DumpJson(serialised);
     auto info = engine::JsonUtility::FromJson<ObsticleDeserializedInfo>(out.data.ObsticleJson);
@@ -255,12 +268,14 @@ bool ReadPlatform(Reader& r, const PatternPrefabsFactory& factory, const Json& j
     const std::string at = where + " (" + std::string(PlatformTypeName(type)) + ")";
     const bool ferry = type == PlatformType::MovingWithPlayerPlatform;
     if (ferry) {
-        if (!r.Object(j, at, {"PlatformType", "Position", "Size", "Target", "SpawnPointsData", "ObsticlesData"}))
+        if (!r.Object(j, at,
+                      {"PlatformType", "Position", "Size", "Target", "SpawnPointsData", "ObsticlesData"}))
             return false;
     } else if (IsMovingType(type)) {
         if (!r.Object(j, at,
                       {"PlatformType", "Position", "Target", "TimeForAnimation", "MoveType", "MoveOnStart",
-                       "TriggerPosition", "NeedCollisionCheck", "LinearSpeed", "SpawnPointsData", "ObsticlesData"}))
+                       "TriggerPosition", "NeedCollisionCheck", "LinearSpeed", "SpawnPointsData",
+                       "ObsticlesData"}))
             return false;
     } else if (!r.Object(j, at, {"PlatformType", "Position"})) {
         return false;
@@ -274,7 +289,8 @@ bool ReadPlatform(Reader& r, const PatternPrefabsFactory& factory, const Json& j
         !r.Name(j, "MoveType", at, fields.MoveType, false, MovementTypeFromName, kMoveChoices) ||
         !r.Bool(j, "MoveOnStart", at, fields.MoveOnStart) ||
         !r.Bool(j, "NeedCollisionCheck", at, fields.NeedCollisionCheck) ||
-        !r.Number(j, "LinearSpeed", at, out.linearSpeed, false, 0.1f, 30.0f) || !r.Int(j, "Size", at, size, 1, 3))
+        !r.Number(j, "LinearSpeed", at, out.linearSpeed, false, 0.1f, 30.0f) ||
+        !r.Int(j, "Size", at, size, 1, 3))
         return false;
     fields.Target = {target[0], target[1], target[2]};
     fields.TriggerPosition = {trigger[0], trigger[1]};
@@ -319,7 +335,8 @@ bool ReadPlatform(Reader& r, const PatternPrefabsFactory& factory, const Json& j
     serialised["Size"] = size;
     serialised["PlatformType"] = static_cast<int>(type);
     if (IsMovingType(type)) {
-        for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields); const auto& [key, value] : fieldsJson.items())
+        for (const engine::Json fieldsJson = engine::JsonUtility::ToJsonValue(fields);
+             const auto& [key, value] : fieldsJson.items())
             serialised[key] = value;
         if (out.linearSpeed > 0.0f)
             serialised["LinearSpeed"] = out.linearSpeed;
@@ -352,8 +369,8 @@ PatternLibrary::Parse(std::string_view text, const std::string& source,
     t->name = stem;
     std::string role = "Pool";
     if (!r.Object(j, "",
-                  {"Description", "Role", "Difficulty", "PatternSizeX", "platforms", "obstacles", "spawnPoints",
-                   "lateSpawnPoints", "savePlatforms", "cameraMarks", "tutorialTriggers"}) ||
+                  {"Description", "Role", "Difficulty", "PatternSizeX", "platforms", "obstacles",
+                   "spawnPoints", "lateSpawnPoints", "savePlatforms", "cameraMarks", "tutorialTriggers"}) ||
         !r.Text(j, "Description", "", t->description, false) || !r.Text(j, "Role", "", role, false) ||
         !r.Name(j, "Difficulty", "", t->Difficulty, true, PatternDifficultyFromName, kDifficultyChoices) ||
         !r.Number(j, "PatternSizeX", "", t->PatternSizeX, true, 1.0f, 80.0f))
@@ -428,19 +445,20 @@ PatternLibrary::Parse(std::string_view text, const std::string& source,
     if (t->platforms.empty())
         return R::Fail(source + ": field 'platforms': a pattern needs at least one platform");
     if (t->role == PatternRole::Tutorial && t->tutorialTriggers.size() != 2)
-        return R::Fail(source + ": field 'tutorialTriggers': the tutorial pattern needs two zones (jump, crouch), not " +
-                       std::to_string(t->tutorialTriggers.size()));
+        return R::Fail(
+            source + ": field 'tutorialTriggers': the tutorial pattern needs two zones (jump, crouch), not " +
+            std::to_string(t->tutorialTriggers.size()));
     return R::Ok(std::move(t));
 }
 
-engine::Result<PatternLibrary> PatternLibrary::LoadDirectory(const std::filesystem::path& dir,
-                                                             const std::string& shownAs,
-                                                             std::shared_ptr<const PatternPrefabsFactory> factory) {
+engine::Result<PatternLibrary>
+PatternLibrary::LoadDirectory(const std::filesystem::path& dir, const std::string& shownAs,
+                              std::shared_ptr<const PatternPrefabsFactory> factory) {
     using R = engine::Result<PatternLibrary>;
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".json")
             files.push_back(it->path());
     if (ec)
@@ -462,12 +480,14 @@ engine::Result<PatternLibrary> PatternLibrary::LoadDirectory(const std::filesyst
         switch (ref->role) {
         case PatternRole::Start:
             if (lib.StartingPattern)
-                return R::Fail(source + ": field 'Role': " + lib.StartingPattern->file + " is the starting pattern already");
+                return R::Fail(source + ": field 'Role': " + lib.StartingPattern->file +
+                               " is the starting pattern already");
             lib.StartingPattern = ref;
             break;
         case PatternRole::Tutorial:
             if (lib.TutorialPattern)
-                return R::Fail(source + ": field 'Role': " + lib.TutorialPattern->file + " is the tutorial pattern already");
+                return R::Fail(source + ": field 'Role': " + lib.TutorialPattern->file +
+                               " is the tutorial pattern already");
             lib.TutorialPattern = ref;
             break;
         case PatternRole::Pool:
@@ -494,13 +514,16 @@ engine::Result<PatternLibrary> PatternLibrary::LoadDirectory(const std::filesyst
     if (!lib.StartingPattern)
         return R::Fail(shownAs + ": no pattern has \"Role\": \"Start\" (the track starts with it)");
     if (!lib.TutorialPattern)
-        return R::Fail(shownAs + ": no pattern has \"Role\": \"Tutorial\" (runs before the tutorial is done place it)");
-    const std::pair<const char*, std::size_t> pools[] = {
-        {"Easy", lib.EasyPatterns.size()}, {"Medium", lib.MediumPatterns.size()}, {"Hard", lib.HardPatterns.size()}};
+        return R::Fail(shownAs +
+                       ": no pattern has \"Role\": \"Tutorial\" (runs before the tutorial is done place it)");
+    const std::pair<const char*, std::size_t> pools[] = {{"Easy", lib.EasyPatterns.size()},
+                                                         {"Medium", lib.MediumPatterns.size()},
+                                                         {"Hard", lib.HardPatterns.size()}};
     for (const auto& [name, count] : pools)
         if (count < static_cast<std::size_t>(MIN_POOL_PATTERNS))
-            return R::Fail(shownAs + ": " + std::to_string(count) + " " + name + " patterns; a rotation draws " +
-                           std::to_string(MIN_POOL_PATTERNS) + " different ones, so it needs at least that many");
+            return R::Fail(shownAs + ": " + std::to_string(count) + " " + name +
+                           " patterns; a rotation draws " + std::to_string(MIN_POOL_PATTERNS) +
+                           " different ones, so it needs at least that many");
     if (lib.RewardPatterns.empty())
         return R::Fail(shownAs + ": no Reward pattern (every rotation places one)");
     return R::Ok(std::move(lib));

@@ -33,9 +33,11 @@ public:
 
     /// One pattern file's text; source names it in messages ("patterns/easy_bins.json").
     static engine::Result<std::shared_ptr<PatternTemplate>>
-    Parse(std::string_view text, const std::string& source, std::shared_ptr<const PatternPrefabsFactory> factory);
+    Parse(std::string_view text, const std::string& source,
+          std::shared_ptr<const PatternPrefabsFactory> factory);
     /// Every *.json file of a folder, in name order; shownAs is the folder as messages name it.
-    static engine::Result<PatternLibrary> LoadDirectory(const std::filesystem::path& dir, const std::string& shownAs,
+    static engine::Result<PatternLibrary> LoadDirectory(const std::filesystem::path& dir,
+                                                        const std::string& shownAs,
                                                         std::shared_ptr<const PatternPrefabsFactory> factory);
     /// assets/patterns.
     static engine::Result<PatternLibrary> Load(std::shared_ptr<const PatternPrefabsFactory> factory);

@@ -21,7 +21,8 @@ const engine::Prefab* PatternPrefabsFactory::GetObsticlePrefabByType(ObstacleTyp
     return nullptr;
 }
 
-const PatternPrefabsFactory::ObsticlePrefab* PatternPrefabsFactory::GetObsticlePrefabByName(std::string_view name) const {
+const PatternPrefabsFactory::ObsticlePrefab*
+PatternPrefabsFactory::GetObsticlePrefabByName(std::string_view name) const {
     for (const ObsticlePrefab& o : ObsticlePrefabs)
         if (o.name == name)
             return &o;

@@ -29,7 +29,8 @@ template <class T> T* Make(const engine::Prefab& prefab, engine::Transform& pare
     return part;
 }
 
-Obstacle* MakeObsticle(const PatternTemplate::ObsticlePart& o, engine::Transform& parent, const std::string& file) {
+Obstacle* MakeObsticle(const PatternTemplate::ObsticlePart& o, engine::Transform& parent,
+                       const std::string& file) {
     Obstacle* obstacle = Make<Obstacle>(*o.prefab, parent, file);
     if (obstacle != nullptr)
         obstacle->Rebuild(o.info, o.data.Position);
@@ -50,12 +51,16 @@ SpawnPoint* MakeSpawnPoint(const engine::Prefab& prefab, const PatternTemplate::
 
 } // namespace
 
-PatternTemplate::PatternTemplate(std::shared_ptr<const PatternPrefabsFactory> factory) : _factory(std::move(factory)) {
+PatternTemplate::PatternTemplate(std::shared_ptr<const PatternPrefabsFactory> factory)
+    : _factory(std::move(factory)) {
     _prefab.build = [this](engine::Transform* parent) { return Build(parent); };
 }
 
 engine::GameObject* PatternTemplate::Instantiate(engine::Transform* parent) const {
-    return engine::Resources::Instantiate(_prefab, parent);
+    engine::GameObject* root = engine::Resources::Instantiate(_prefab, parent);
+    if (root != nullptr)
+        root->SetName(name + "(Clone)");
+    return root;
 }
 
 int PatternTemplate::SpawnPointCount() const {
@@ -89,7 +94,8 @@ engine::GameObject* PatternTemplate::Build(engine::Transform* parent) const {
         if (auto* moving = dynamic_cast<MovingPlatform*>(platform)) {
             if (moving->Trigger)
                 moving->Trigger->gameObject().SetActive(part.hasTrigger);
-            engine::Transform* carried = moving->PlatformObj ? &moving->PlatformObj->transform() : &moving->transform();
+            engine::Transform* carried =
+                moving->PlatformObj ? &moving->PlatformObj->transform() : &moving->transform();
             engine::Transform& onObsticles = moving->ObsticlesParent ? *moving->ObsticlesParent : *carried;
             engine::Transform& onSpawns = moving->SpawnPointsParent ? *moving->SpawnPointsParent : *carried;
             for (const ObsticlePart& o : part.obsticles)
@@ -117,7 +123,8 @@ engine::GameObject* PatternTemplate::Build(engine::Transform* parent) const {
     for (const SpawnPointPart& s : lateSpawnPoints)
         MakeSpawnPoint(_factory->SpawnPointPrefab, s, spawnParent, true, file);
     for (const SavePlatformPart& s : savePlatforms)
-        if (GameObject* save = engine::Resources::Instantiate(_factory->SavePlatformPrefab, &platformsParent)) {
+        if (GameObject* save =
+                engine::Resources::Instantiate(_factory->SavePlatformPrefab, &platformsParent)) {
             save->transform().SetLocalPosition({s.Position.x, s.Position.y, 0.0f});
             save->transform().SetLocalScale({s.Width / kSavePlatformArtWidth, 1.0f, 1.0f});
         }

@@ -85,9 +85,8 @@ public:
     std::vector<CameraMarkPart> cameraMarks;
     std::vector<ZonePart> tutorialTriggers;
 
-    /// The recipe (Resources::Instantiate makes a copy).
-    const engine::Prefab& prefab() const { return _prefab; }
-    /// Makes a copy under parent; returns its root (with the Pattern), or nullptr.
+    /// Makes a copy under parent, named "<name>(Clone)"; returns its root (with the Pattern), or
+    /// nullptr.
     engine::GameObject* Instantiate(engine::Transform* parent) const;
     /// Spawn points of every kind, its platforms' included.
     int SpawnPointCount() const;

@@ -51,8 +51,8 @@ void PlatformsController::DifficultiChanged(const DifficultyInfo& info) {
         break;
     default:
         _currentPatterns.clear();
-        engine::Log::Error("[PlatformsController] difficulty step names pattern difficulty " + std::to_string(d) +
-                           "; only 0, 1 and 2 have pools");
+        engine::Log::Error("[PlatformsController] difficulty step names pattern difficulty " +
+                           std::to_string(d) + "; only 0, 1 and 2 have pools");
         break;
     }
     if (!_gameStarted) {
@@ -120,7 +120,8 @@ void PlatformsController::SpawnRandomPatern() {
     const Pattern* last = _existingPatterns.empty() ? nullptr : _existingPatterns.back().get();
     const float x = last != nullptr ? last->PositionX() + last->GetPatternSize() : 0.0f;
     SpawnPatern(chosen, x, true);
-    if (_patternsRotation != 0 && !UseTestPatterns && static_cast<int>(_usedPatterns.size()) == _patternsRotation) {
+    if (_patternsRotation != 0 && !UseTestPatterns &&
+        static_cast<int>(_usedPatterns.size()) == _patternsRotation) {
         for (const PatternTemplateRef& used : _usedPatterns)
             if (used->Difficulty != PatternDifficulty::Reward)
                 _currentPatterns.push_back(used);

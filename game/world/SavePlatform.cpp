@@ -11,8 +11,8 @@
 
 void SavePlatform::OnTriggerEnter2D(engine::Collider2D& other) {
     // Only the hero's save collider brings the platform out; his feet and picker pass by.
-    if (CharacterState* hero = CharacterState::Instance(); hero != nullptr && hero->_saveChecker &&
-                                                            hero->_saveChecker.get() != &other)
+    if (CharacterState* hero = CharacterState::Instance();
+        hero != nullptr && hero->_saveChecker && hero->_saveChecker.get() != &other)
         return;
     _target = &other.transform();
     _initialDistance = std::fabs(transform().position().x - other.transform().position().x);

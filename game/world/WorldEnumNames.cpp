@@ -47,7 +47,8 @@ constexpr std::array<std::pair<P, std::string_view>, 8> kPlatforms{{
 }};
 
 using M = MovementType;
-constexpr std::array<std::pair<M, std::string_view>, 2> kMovements{{{M::Loop, "Loop"}, {M::OneTime, "OneTime"}}};
+constexpr std::array<std::pair<M, std::string_view>, 2> kMovements{
+    {{M::Loop, "Loop"}, {M::OneTime, "OneTime"}}};
 
 using K = PickUpType;
 constexpr std::array<std::pair<K, std::string_view>, 18> kPickUps{{
@@ -74,7 +75,9 @@ constexpr std::array<std::pair<K, std::string_view>, 18> kPickUps{{
 } // namespace
 
 std::string_view PatternDifficultyName(PatternDifficulty d) { return NameOf(kDifficulties, d); }
-std::optional<PatternDifficulty> PatternDifficultyFromName(std::string_view n) { return ValueOf(kDifficulties, n); }
+std::optional<PatternDifficulty> PatternDifficultyFromName(std::string_view n) {
+    return ValueOf(kDifficulties, n);
+}
 std::string_view PlatformTypeName(PlatformType t) { return NameOf(kPlatforms, t); }
 std::optional<PlatformType> PlatformTypeFromName(std::string_view n) { return ValueOf(kPlatforms, n); }
 std::string_view MovementTypeName(MovementType t) { return NameOf(kMovements, t); }

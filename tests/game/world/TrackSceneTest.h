@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputModule.h"
 #include "engine/physics/Physics2DModule.h"
 #include "engine/render/Screen.h"
 #include "game/character/CameraController.h"
@@ -29,6 +30,7 @@
 class TrackSceneTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
+        engine::Application::AddModule(std::make_unique<engine::InputModule>());
         engine::Application::AddModule(std::make_unique<engine::Physics2DModule>());
         engine::AddAnimationModules();
         engine::Application::AddModule(std::make_unique<engine::AudioModule>());

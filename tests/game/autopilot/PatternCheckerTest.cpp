@@ -1,0 +1,102 @@
+#include "engine/io/Json.h"
+#include "game/world/DifficultyInfoHolder.h"
+#include "tests/support/EngineTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Runs the built game; returns its exit code.
+int RunGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " " + (testing_support::BinaryDir() / "game" / "pawbolt").string() + " " +
+                            args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+engine::Json ReadReport(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = engine::ParseJson(text.str());
+    return parsed.ok() ? parsed.value() : engine::Json();
+}
+
+} // namespace
+
+// The pattern checker as a test: every shipped pattern, at every speed of the difficulty table,
+// played by the autopilot without a hit or a fall. One process per speed, side by side.
+TEST(PatternChecker, EveryShippedPatternPassesAtEverySpeed) {
+    testing_support::TempDir dir;
+    auto table = DifficultyInfoHolder::Parse(
+        [] {
+            std::ifstream in(testing_support::SourceDir() / "assets" / "data" / "difficulty.json");
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }(),
+        "difficulty.json");
+    ASSERT_TRUE(table.ok()) << table.error();
+    std::set<float> speeds;
+    for (const DifficultyInfo& step : table.value().difficultyInfos)
+        speeds.insert(step.GetSpeedMultiplier());
+    std::vector<std::pair<float, std::future<int>>> runs;
+    for (float speed : speeds) {
+        const fs::path report = dir / ("check_" + std::to_string(speed) + ".json");
+        const std::string args = "--headless --no-render --check-patterns --check-speeds " +
+                                 std::to_string(speed) + " --data-dir " + dir.path().string() + " --report " +
+                                 report.string();
+        runs.emplace_back(speed, std::async(std::launch::async, [args] { return RunGame(args); }));
+    }
+    std::size_t patterns = 0;
+    for (auto& [speed, run] : runs) {
+        EXPECT_EQ(run.get(), 0) << "speed " << speed;
+        const engine::Json report = ReadReport(dir / ("check_" + std::to_string(speed) + ".json"));
+        ASSERT_TRUE(report.contains("patternCheck")) << "speed " << speed;
+        EXPECT_EQ(report["patternCheck"]["failed"], 0) << report["patternCheck"].dump(1);
+        for (const auto& r : report["patternCheck"]["results"])
+            EXPECT_TRUE(r["passed"].get<bool>()) << r.dump();
+        patterns = report["patternCheck"]["runs"].get<std::size_t>();
+    }
+    EXPECT_GE(patterns, 29u); // start, tutorial, 8 + 8 + 8 and 3 rewards at least
+}
+
+TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
+    // The game's assets, with one more pattern: a gap no jump crosses.
+    testing_support::TempDir assets;
+    const fs::path real = testing_support::SourceDir() / "assets";
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "patterns")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    fs::create_directory(assets / "patterns");
+    for (const auto& entry : fs::directory_iterator(real / "patterns"))
+        fs::copy_file(entry.path(), assets / "patterns" / entry.path().filename());
+    std::ofstream(assets / "patterns" / "impossible_gap.json")
+        << R"({"Difficulty": "Hard", "PatternSizeX": 30,
+      "platforms": [{"PlatformType": "TripleStaticPlatform", "Position": [4.5, 0]},
+                    {"PlatformType": "TripleStaticPlatform", "Position": [25.5, 0]}]})";
+    const fs::path report = assets / "report.json";
+    EXPECT_EQ(
+        RunGame(
+            "--headless --no-render --check-patterns --check-only impossible_gap,easy_bins --check-speeds 1"
+            " --data-dir " +
+                assets.path().string() + " --report " + report.string(),
+            "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
+        1);
+    const engine::Json r = ReadReport(report);
+    ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
+    ASSERT_EQ(r["patternCheck"]["results"].size(), 2u);
+    for (const auto& result : r["patternCheck"]["results"])
+        EXPECT_EQ(result["passed"].get<bool>(), result["pattern"] == "easy_bins") << result.dump();
+}
