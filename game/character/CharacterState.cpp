@@ -1,6 +1,7 @@
 #include "game/character/CharacterState.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -126,6 +127,10 @@ void CharacterState::TurnOffState(CharacterStateEnum state) {
 void CharacterState::Jump() {
     if (crouchPressed || extraJumpsValue < 1 || !_gameController || !_gameController->IsCameraFolloving())
         return;
+    // A second press before the physics step has used the first jump's force is the same jump.
+    if (_jumpForceStep == engine::Time::fixedStepCount())
+        return;
+    _jumpForceStep = engine::Time::fixedStepCount();
     jumped = true;
     if (_charAnimCtrl)
         _charAnimCtrl->PlayJump();

@@ -6,6 +6,8 @@
 #include "engine/core/Routine.h"
 #include "game/character/CharacterStateEnum.h"
 
+#include <cstdint>
+
 namespace engine {
 class Rigidbody2D;
 class Collider2D;
@@ -88,6 +90,10 @@ public:
     void OnDestroy() override;
 
 private:
+    // The fixed step whose physics update will carry the last jump force: forces add up until a
+    // step applies them, so a second jump before that step would double the first one's height.
+    std::int64_t _jumpForceStep = -1;
+
     void Jump();
     void CrouchOn();
     void CrouchOff();

@@ -1,3 +1,4 @@
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
@@ -61,6 +62,22 @@ TEST_F(CharacterStateTest, ASingleJumpFeelsLikeARunners) {
     EXPECT_GT(top - ground, 2.5f);
     EXPECT_LT(top - ground, 3.1f);
     EXPECT_NEAR(airborne / 60.0f, 0.8f, 0.1f);
+}
+
+TEST_F(CharacterStateTest, TwoPressesBeforeOnePhysicsStepAreOneJump) {
+    StartRun();
+    int presses = 0;
+    hero->JumpPressed.Add([&] { ++presses; });
+    hero->TurnOnState(1);
+    hero->TurnOnState(1);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(hero->extraJumpsValue, 1);
+    const std::int64_t step = engine::Time::fixedStepCount();
+    ASSERT_TRUE(RunUntil([step] { return engine::Time::fixedStepCount() > step; }, 5));
+    EXPECT_LE(Body().velocity().y, 700.0f / Body().mass() * 0.02f + 1e-3f);
+    // The kept jump is there once the step has used the first one.
+    hero->TurnOnState(1);
+    EXPECT_EQ(presses, 2);
 }
 
 TEST_F(CharacterStateTest, CrouchShrinksThePickerAndPullsDownAndAJumpIsRefusedMeanwhile) {
