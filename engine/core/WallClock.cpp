@@ -60,7 +60,10 @@ void WallClock::Reset() { S() = ClockState{}; }
 std::int64_t WallClock::StartTicksForSeed(std::uint64_t seed) {
     constexpr std::int64_t kStart2025 = 1735689600; // 2025-01-01 00:00:00 UTC
     const auto offsetSeconds = static_cast<std::int64_t>(seed % 1'000'000u);
-    return (kStart2025 + offsetSeconds) * kTicksPerSecond;
+    // The sub-second part comes from the seed too: code that reseeds from the clock's
+    // milliseconds would otherwise draw the same numbers for every seed.
+    const auto offsetMilliseconds = static_cast<std::int64_t>((seed * 2'654'435'761u) % 1000u);
+    return (kStart2025 + offsetSeconds) * kTicksPerSecond + offsetMilliseconds * (kTicksPerSecond / 1000);
 }
 
 } // namespace engine

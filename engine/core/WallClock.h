@@ -24,7 +24,8 @@ public:
     static void SetSource(std::function<std::int64_t()> ticksSource);
     /// Back to the real clock.
     static void Reset();
-    /// The fixed start time a seed gives: 2025-01-01 00:00 UTC plus up to about 11 days.
+    /// The fixed start time a seed gives: 2025-01-01 00:00 UTC plus up to about 11 days, to the
+    /// millisecond.
     static std::int64_t StartTicksForSeed(std::uint64_t seed);
 };
 

@@ -36,6 +36,14 @@ TEST(Random, IntegerRangeExcludesTheUpperBoundAndFloatRangeIncludesBoth) {
     EXPECT_FLOAT_EQ(Random::Range(2.0f, 2.0f), 2.0f);
 }
 
+TEST(WallClock, SeedsGiveDifferentMilliseconds) {
+    // Code that reseeds from the clock's milliseconds must see the seed in them.
+    std::set<std::int64_t> milliseconds;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed)
+        milliseconds.insert(WallClock::StartTicksForSeed(seed) / 10'000 % 1000);
+    EXPECT_GE(milliseconds.size(), 15u);
+}
+
 TEST(WallClock, FixedClockAdvancesWithSimulatedTime) {
     const std::int64_t start = WallClock::StartTicksForSeed(9);
     WallClock::SetFixed(start);
@@ -44,7 +52,7 @@ TEST(WallClock, FixedClockAdvancesWithSimulatedTime) {
         WallClock::Advance(1.0 / 60.0);
     EXPECT_NEAR(static_cast<double>(WallClock::UtcNowTicks() - start), 1e7, 2.0);
     WallClock::Advance(0.001);
-    EXPECT_EQ(WallClock::UtcNowUnixSeconds(), start / WallClock::kTicksPerSecond + 1);
+    EXPECT_EQ(WallClock::UtcNowUnixSeconds(), (start + 10'010'000) / WallClock::kTicksPerSecond);
     WallClock::SetSource([] { return std::int64_t{-5}; });
     EXPECT_EQ(WallClock::UtcNowUnixSeconds(), -1); // floors before 1970
     WallClock::Reset();
