@@ -37,6 +37,7 @@
 #include "game/run/UIController.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
+#include "game/world/Parallax.h"
 #include "game/world/PatternLibrary.h"
 #include "game/world/PlatformsController.h"
 #include "game/world/SpawnController.h"
@@ -248,20 +249,32 @@ CameraController* BuildRunCamera(float clearBehind, bool scenery) {
     GameObject* clear = GameObject::Create("DestroyTrigger", &ct);
     clear->transform().SetLocalPosition({-clearBehind, 0.0f, 10.0f});
     if (scenery) {
-        // The sky stays behind the camera; the far and near rows are placed along the start.
+        // The sky stays behind the camera; the far city and the near street are rows of pieces that
+        // follow part of the camera's movement (the far one more, so it seems further away) and
+        // move the piece that fell behind to the front.
         GameObject* sky = GameObject::Create("Sky", &ct);
         sky->transform().SetLocalPosition({0.0f, 0.0f, 60.0f});
         sky->transform().SetLocalScale({1.4f, 1.4f, 1.0f}); // covers the view of the widest screens
         AddSprite(*sky, "backdrop/sky.svg", {0.5f, 0.5f}, -100);
-        for (int i = 0; i < 4; ++i) {
-            GameObject* far = GameObject::Create("CityFar");
-            far->transform().SetPosition({-16.0f + 32.0f * static_cast<float>(i), -0.4f, 50.0f});
-            AddSprite(*far, std::string("backdrop/city_far_") + static_cast<char>('a' + i % 3) + ".svg",
-                      {0.0f, 0.0f}, -90);
-            GameObject* near = GameObject::Create("StreetNear");
-            near->transform().SetPosition({-16.0f + 24.0f * static_cast<float>(i), -0.6f, 40.0f});
-            AddSprite(*near, std::string("backdrop/street_near_") + static_cast<char>('a' + i % 3) + ".svg",
-                      {0.0f, 0.0f}, -80);
+        struct Row {
+            const char* name;
+            const char* art;
+            float width, y, z, speed;
+            int order;
+        };
+        for (const Row& row : {Row{"CityFar", "backdrop/city_far_", 32.0f, -0.4f, 50.0f, 0.6f, -90},
+                               Row{"StreetNear", "backdrop/street_near_", 24.0f, -0.6f, 40.0f, 0.25f, -80}}) {
+            GameObject* rowObject = GameObject::Create(std::string(row.name) + "Row");
+            for (int i = 0; i < 4; ++i) {
+                GameObject* piece = GameObject::Create(row.name, &rowObject->transform());
+                piece->transform().SetLocalPosition(
+                    {-16.0f + row.width * static_cast<float>(i), row.y, row.z});
+                AddSprite(*piece, std::string(row.art) + static_cast<char>('a' + i % 3) + ".svg",
+                          {0.0f, 0.0f}, row.order);
+            }
+            auto* parallax = rowObject->AddComponent<Parallax>();
+            parallax->backgroundSize = row.width;
+            parallax->parallasxSpeed = row.speed;
         }
     }
 
