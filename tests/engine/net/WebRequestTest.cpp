@@ -59,6 +59,7 @@ protected:
     }
 
     std::filesystem::path _settings = _dataDir / "settings.json";
+    std::atomic<bool> _streamStarted{false};
     std::atomic<bool> _clientGone{false};
     LocalServer _server{[this](httplib::Server& s, std::atomic<bool>& stopping) {
         s.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
@@ -101,12 +102,15 @@ protected:
                                                      sink.done();
                                                      return true;
                                                  }
+                                                 _streamStarted = true;
                                                  std::this_thread::sleep_for(10ms);
-                                                 if (!sink.is_writable()) { // the client hung up
+                                                 // The client hung up: either the socket says so
+                                                 // or the write after its close fails.
+                                                 if (!sink.is_writable() || !sink.write("x", 1)) {
                                                      _clientGone = true;
                                                      return false;
                                                  }
-                                                 return sink.write("x", 1);
+                                                 return true;
                                              });
         });
     }};
@@ -267,6 +271,9 @@ TEST_F(WebRequestTest, ADestroyedOwnerCancelsTheTransferAndCallsNobody) {
     auto streaming = WebRequest::Get(_server.Url("/stream"));
     streaming->Send(owner, [&](WebRequest&) { ++calls; });
     ASSERT_TRUE(RunFramesUntil([&] { return !streaming->isDone() && Time::frameCount() > 5; }));
+    // Headless frames take no real time: make sure the server is streaming before the owner goes.
+    ASSERT_TRUE(WaitFor([&] { return _streamStarted.load(); }));
+    ASSERT_FALSE(streaming->isDone());
     Object::Destroy(owner);
     Application::RunFrames(2); // destroyed at the end of one frame, noticed at the start of the next
     EXPECT_EQ(WebRequest::inFlightCount(), 0u);
