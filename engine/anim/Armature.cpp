@@ -78,13 +78,15 @@ void Armature::Clear() {
         Object::DestroyImmediate(_bones.front().get());
     _bones.clear();
     _slots.clear();
+    _sprites.clear();
     _points.clear();
 }
 
 void Armature::Build() {
     const ArmatureData& d = *_data;
     for (const auto& b : d.bones) {
-        Transform* parent = b.parent < 0 ? &transform() : &_bones[static_cast<std::size_t>(b.parent)]->transform();
+        Transform* parent =
+            b.parent < 0 ? &transform() : &_bones[static_cast<std::size_t>(b.parent)]->transform();
         GameObject* go = GameObject::Create(b.name, parent);
         _bones.emplace_back(go);
     }
@@ -133,7 +135,13 @@ void Armature::ShowDisplay(std::size_t slot, const std::string& display) {
         r.SetEnabled(false);
         return;
     }
-    r.SetSprite(Sprite::Load("art/" + piece->image, _data->pixelsPerUnit, {piece->pivotX, piece->pivotY}));
+    auto cached = _sprites.find(piece);
+    if (cached == _sprites.end())
+        cached = _sprites
+                     .emplace(piece, Sprite::Load("art/" + piece->image, _data->pixelsPerUnit,
+                                                  {piece->pivotX, piece->pivotY}))
+                     .first;
+    r.SetSprite(cached->second);
     r.SetEnabled(true);
     Transform& t = part.object->transform();
     const float z = t.localPosition().z;

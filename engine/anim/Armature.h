@@ -5,10 +5,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/EngineModule.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -98,6 +100,9 @@ private:
     std::vector<Ref<GameObject>> _bones;
     std::vector<SlotPart> _slots;
     std::vector<Ref<GameObject>> _points;
+    // The sprite of each piece shown so far: a piece swapped in again costs no load (and no
+    // allocation) while an animation plays.
+    std::unordered_map<const ArmatureData::Display*, Sprite> _sprites;
     ArmatureAnimationState _state;
     int _animation = -1;
     Color _tint = Color::white();

@@ -1,7 +1,7 @@
 #include "engine/anim/ArmatureData.h"
 
-#include "engine/io/Json.h"
 #include "engine/io/AssetFile.h"
+#include "engine/io/Json.h"
 #include "engine/io/Paths.h"
 
 #include <filesystem>
@@ -46,8 +46,9 @@ const Json& Arr(const Json& obj, const char* key, const std::string& where) {
     return *it;
 }
 
-std::vector<ArmatureData::Key> Keys(const Json& track, const char* kind, float duration, const std::string& where,
-                                    const std::function<void(const Json&, ArmatureData::Key&, const std::string&)>& read) {
+std::vector<ArmatureData::Key>
+Keys(const Json& track, const char* kind, float duration, const std::string& where,
+     const std::function<void(const Json&, ArmatureData::Key&, const std::string&)>& read) {
     std::vector<ArmatureData::Key> keys;
     float last = -1.0f;
     const Json& list = Arr(track, kind, where);
@@ -108,20 +109,22 @@ int ArmatureData::FindAnimation(std::string_view n) const {
     return -1;
 }
 
-const ArmatureData::Display* ArmatureData::FindDisplay(std::string_view skin, std::string_view display) const {
+const ArmatureData::Display* ArmatureData::FindDisplay(std::string_view skin,
+                                                       std::string_view display) const {
     for (std::string_view s : {skin, std::string_view("default")}) {
-        auto it = skins.find(std::string(s));
+        auto it = skins.find(s);
         if (it == skins.end())
             continue;
-        auto d = it->second.find(std::string(display));
+        auto d = it->second.find(display);
         if (d != it->second.end())
             return &d->second;
     }
     return nullptr;
 }
 
-Result<std::shared_ptr<const ArmatureData>> ArmatureData::Parse(std::string_view text, std::string source,
-                                                                const std::function<bool(const std::string&)>& imageExists) {
+Result<std::shared_ptr<const ArmatureData>>
+ArmatureData::Parse(std::string_view text, std::string source,
+                    const std::function<bool(const std::string&)>& imageExists) {
     using R = Result<std::shared_ptr<const ArmatureData>>;
     Result<Json> parsed = ParseJson(text);
     if (!parsed.ok())
@@ -249,12 +252,16 @@ Result<std::shared_ptr<const ArmatureData>> ArmatureData::Parse(std::string_view
                         k.v[0] = Num(kj, "x", dflt, kw);
                         k.v[1] = Num(kj, "y", dflt, kw);
                     };
-                    track.translate = Keys(b.value(), "translate", anim.duration, bw,
-                                           [&](const Json& kj, Key& k, const std::string& kw) { xy(kj, k, kw, 0); });
+                    track.translate =
+                        Keys(b.value(), "translate", anim.duration, bw,
+                             [&](const Json& kj, Key& k, const std::string& kw) { xy(kj, k, kw, 0); });
                     track.rotate = Keys(b.value(), "rotate", anim.duration, bw,
-                                        [](const Json& kj, Key& k, const std::string& kw) { k.v[0] = Num(kj, "value", 0, kw); });
-                    track.scale = Keys(b.value(), "scale", anim.duration, bw,
-                                       [&](const Json& kj, Key& k, const std::string& kw) { xy(kj, k, kw, 1); });
+                                        [](const Json& kj, Key& k, const std::string& kw) {
+                                            k.v[0] = Num(kj, "value", 0, kw);
+                                        });
+                    track.scale =
+                        Keys(b.value(), "scale", anim.duration, bw,
+                             [&](const Json& kj, Key& k, const std::string& kw) { xy(kj, k, kw, 1); });
                     anim.bones.push_back(std::move(track));
                 }
             }
@@ -267,19 +274,20 @@ Result<std::shared_ptr<const ArmatureData>> ArmatureData::Parse(std::string_view
                     track.slot = a->FindSlot(s.key());
                     if (track.slot < 0)
                         throw Failure{sw + ": no such slot"};
-                    track.display = Keys(s.value(), "display", anim.duration, sw,
-                                         [&](const Json& kj, Key& k, const std::string& kw) {
-                                             auto v = kj.find("value");
-                                             if (v == kj.end() || v->is_null()) {
-                                                 k.hide = true;
-                                                 return;
-                                             }
-                                             if (!v->is_string())
-                                                 throw Failure{kw + ": \"value\" must name a display or be null"};
-                                             k.display = v->get<std::string>();
-                                             if (a->FindDisplay("default", k.display) == nullptr)
-                                                 throw Failure{kw + ": the default skin has no display '" + k.display + "'"};
-                                         });
+                    track.display = Keys(
+                        s.value(), "display", anim.duration, sw,
+                        [&](const Json& kj, Key& k, const std::string& kw) {
+                            auto v = kj.find("value");
+                            if (v == kj.end() || v->is_null()) {
+                                k.hide = true;
+                                return;
+                            }
+                            if (!v->is_string())
+                                throw Failure{kw + ": \"value\" must name a display or be null"};
+                            k.display = v->get<std::string>();
+                            if (a->FindDisplay("default", k.display) == nullptr)
+                                throw Failure{kw + ": the default skin has no display '" + k.display + "'"};
+                        });
                     track.color = Keys(s.value(), "color", anim.duration, sw,
                                        [](const Json& kj, Key& k, const std::string& kw) {
                                            auto v = kj.find("value");

@@ -66,7 +66,8 @@ struct ArmatureData {
     float pixelsPerUnit = 100.0f;
     std::vector<Bone> bones;
     std::vector<Slot> slots;
-    std::map<std::string, std::map<std::string, Display>> skins; // skin -> display name -> piece
+    // skin -> display name -> piece; looked up by string_view without making strings
+    std::map<std::string, std::map<std::string, Display, std::less<>>, std::less<>> skins;
     std::vector<Point> points;
     std::vector<Animation> animations;
 
@@ -78,8 +79,9 @@ struct ArmatureData {
 
     /// Parses and checks a figure. imageExists tells whether an art file exists (relative to
     /// assets/art/); an error names the source and the entry.
-    static Result<std::shared_ptr<const ArmatureData>> Parse(std::string_view text, std::string source,
-                                                             const std::function<bool(const std::string&)>& imageExists);
+    static Result<std::shared_ptr<const ArmatureData>>
+    Parse(std::string_view text, std::string source,
+          const std::function<bool(const std::string&)>& imageExists);
     /// Loads assets/<relativePath>, cached by path.
     static Result<std::shared_ptr<const ArmatureData>> Load(const std::string& relativePath);
 };
