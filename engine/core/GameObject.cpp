@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -62,11 +63,38 @@ void GameObject::SetActive(bool active) {
     RefreshHierarchyActive();
 }
 
+namespace {
+
+// The lists of RefreshHierarchyActive, kept between calls so that switching objects on and off
+// allocates nothing once they have grown; one pair per nesting level, because an OnEnable may
+// switch other objects.
+struct ActiveScratch {
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack;
+};
+std::vector<std::unique_ptr<ActiveScratch>> g_activeScratch;
+std::size_t g_activeDepth = 0;
+
+} // namespace
+
 void GameObject::RefreshHierarchyActive() {
+    const GameObject* parent = ParentObject();
+    if ((_activeSelf && (parent == nullptr || parent->_activeInHierarchy)) == _activeInHierarchy)
+        return; // nothing below changes either
+    if (g_activeScratch.size() <= g_activeDepth)
+        g_activeScratch.push_back(std::make_unique<ActiveScratch>());
+    ActiveScratch& scratch = *g_activeScratch[g_activeDepth];
+    struct Nesting {
+        Nesting() { ++g_activeDepth; }
+        ~Nesting() { --g_activeDepth; }
+    } nesting;
+    std::vector<GameObject*>& changed = scratch.changed;
+    std::vector<GameObject*>& stack = scratch.stack;
+    changed.clear();
+    stack.clear();
     // First settle the flags of the whole subtree, then run the callbacks, so that an OnEnable
     // sees its children already active.
-    std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{this};
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
