@@ -115,8 +115,10 @@ struct SoftwareSource {
 
 /// The cached picture for a draw, made now when the key has earned one; nullptr to draw
 /// directly. `box` is the picture's rectangle relative to the draw's anchor; `fill` draws it.
-/// Pictures larger than the whole target are not kept: drawn directly, only their visible
-/// part costs anything.
+/// Pictures of more than four times the target's area are not kept: drawn directly, only their
+/// visible part costs anything. Smaller ones (a backdrop a little wider than the screen, a sky
+/// that covers it with room to spare) are worth keeping: resampling them each frame costs more
+/// than the rest of the frame together.
 template <typename Fill>
 SoftwareDrawCache::Entry* CachedPicture(GraphicsState& g, const SoftwareSource& from,
                                         const SoftwareDrawKey& key, PixelRect box, Fill&& fill) {
@@ -129,7 +131,7 @@ SoftwareDrawCache::Entry* CachedPicture(GraphicsState& g, const SoftwareSource& 
     }
     if (e == nullptr) {
         if (static_cast<std::int64_t>(box.w) * box.h >
-            static_cast<std::int64_t>(g.soft.width) * g.soft.height)
+            4 * static_cast<std::int64_t>(g.soft.width) * g.soft.height)
             return nullptr;
         e = cache.Admit(key, g.frame, box.w, box.h);
         if (e == nullptr)

@@ -121,6 +121,23 @@ TEST_F(SoftwarePathTest, CachedPicturesDrawTheSameBytesAsDirectDrawing) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(SoftwarePathTest, PicturesUpToFourTimesTheScreenAreKeptLargerOnesDrawnDirectly) {
+    // A backdrop half as wide again as the 160 x 120 view: redrawn from its kept picture.
+    SpriteRenderer* backdrop = SpriteAt({0.0f, 0.0f, 5.0f}, Solid(2, 2, Color32{40, 80, 120, 255}));
+    backdrop->transform().SetLocalScale({120.0f, 60.0f, 1.0f}); // 240 x 120 pixels
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Graphics::cacheHitCount(), 1);
+    // Six times the view: only its visible part is drawn, and nothing is kept.
+    backdrop->transform().SetLocalScale({240.0f, 120.0f, 1.0f}); // 480 x 240 pixels
+    for (int i = 0; i < 3; ++i) {
+        const Pixels p = Frame();
+        EXPECT_EQ(Graphics::cacheHitCount(), 0) << i;
+        EXPECT_EQ(Graphics::cacheBuildCount(), 0) << i;
+        EXPECT_TRUE(Near(p.GetPixel(80, 60), Color32{40, 80, 120, 255}, 1));
+    }
+}
+
 TEST_F(SoftwarePathTest, AnimatedDrawsAreNotCachedAndChangedPixelsAreRedrawn) {
     Build();
     for (int i = 0; i < 3; ++i)
