@@ -1,6 +1,7 @@
 // A frame of animation work: 200 tweens, 20 armatures of 15 bones and 10 particle effects of 100
 // particles, advanced for 3,000 frames; time per frame and heap allocations per frame (counted by
 // replacing the global operator new).
+#include "bench/support/CountingAllocator.h"
 #include "engine/anim/AnimationModules.h"
 #include "engine/anim/Armature.h"
 #include "engine/anim/ParticleSystem.h"
@@ -16,21 +17,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replaced operator new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -102,7 +88,7 @@ void BM_AnimationFrame(benchmark::State& state) {
     }
     engine::Application::RunFrames(120); // particle buffers fill, lists settle
 
-    const long long before = g_allocations.load();
+    const std::uint64_t before = bench_support::AllocationCount();
     long long frames = 0;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -111,7 +97,8 @@ void BM_AnimationFrame(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames += 3000;
     }
-    const long long allocations = g_allocations.load() - before; // before the counters allocate
+    const std::uint64_t allocations =
+        bench_support::AllocationCount() - before; // before the counters allocate
     state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(frames);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     engine::Application::Shutdown();

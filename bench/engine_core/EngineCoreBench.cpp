@@ -1,5 +1,6 @@
 // One frame of the bare loop over 1,000 objects with two trivial components each, and the heap
 // allocations a steady-state frame makes (counted by replacing the global operator new).
+#include "bench/support/CountingAllocator.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -9,22 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replaced operator new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,10 +44,10 @@ void BM_RunFrame(benchmark::State& state) {
     }
     engine::Application::RunFrames(3); // Start calls and list growth happen here
 
-    const long long before = g_allocations.load();
+    const std::uint64_t before = bench_support::AllocationCount();
     for (auto _ : state)
         engine::Application::RunFrame();
-    const long long allocations = g_allocations.load() - before;
+    const std::uint64_t allocations = bench_support::AllocationCount() - before;
 
     state.counters["ns_per_object"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * objects,

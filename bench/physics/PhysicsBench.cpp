@@ -2,6 +2,7 @@
 // platforms, 40 obstacle triggers and 150 pick-up triggers, jumping now and then. Reports, from the
 // same run, the time inside Box2D's world step, the time of the engine's whole fixed step (sync in,
 // world step, sync out, callbacks) and the heap allocations made per step.
+#include "bench/support/CountingAllocator.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -22,48 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-
-// ---- Counting allocator: every heap allocation of the program goes through here. ----
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,7 +47,7 @@ struct AllocationProbe final : EngineModule {
     static inline std::uint64_t steps = 0;
     const char* moduleName() const override { return "allocation probe"; }
     void FixedStep() override {
-        const std::uint64_t now = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t now = bench_support::AllocationCount();
         if (before) {
             start = now;
             return;
@@ -211,10 +170,10 @@ void BM_RunLikeScene(benchmark::State& state) {
     module->SetProfiling(true);
     AllocationProbe::Reset();
     g_callbacks = 0;
-    const std::uint64_t framesStart = g_allocations.load();
+    const std::uint64_t framesStart = bench_support::AllocationCount();
     for (auto _ : state)
         Application::RunFrames(kSteps);
-    const std::uint64_t frameAllocations = g_allocations.load() - framesStart;
+    const std::uint64_t frameAllocations = bench_support::AllocationCount() - framesStart;
 
     const Physics2DProfile p = module->profile();
     const double steps = static_cast<double>(p.steps);

@@ -7,6 +7,7 @@
 //                              size every frame, so those never reuse a resampled picture
 //   BM_RenderFrameSdlSoftware  the same scene through SDL's software renderer, for comparison
 // With PAWBOLT_BENCH_SHOTS=DIR set, each writes a PNG of its last frame into DIR.
+#include "bench/support/CountingAllocator.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -31,18 +32,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// Deletion stays the library's: it frees with free(), matching the malloc above.
 
 namespace {
 
@@ -160,12 +149,12 @@ void RunFrames(benchmark::State& state, bool softwareRasteriser, bool animated, 
     }
     Application::RunFrames(10); // textures rasterised for their size, glyphs cached
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const std::uint64_t before = bench_support::AllocationCount();
     for (auto _ : state) {
         Application::RunFrame();
         ++frames;
     }
-    const long long allocations = g_allocations.load() - before;
+    const std::uint64_t allocations = bench_support::AllocationCount() - before;
     state.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     if (const char* dir = std::getenv("PAWBOLT_BENCH_SHOTS"); dir != nullptr && *dir != '\0') {
