@@ -7,6 +7,7 @@
 #include "game/app/LayersInfo.h"
 #include "game/character/CharacterController.h"
 #include "game/character/GroundColliderChecker.h"
+#include "game/pickups/PickUp.h"
 #include "game/run/GameController.h"
 
 void CrouchColliderChecker::SwitchCollider(bool state) {
@@ -34,6 +35,19 @@ void CrouchColliderChecker::OnTriggerEnter2D(engine::Collider2D& otherCollider) 
     } else if (other.layer() == LayersInfo::WhatIsObsticle) {
         if (auto* gc = GameController::GetInstance())
             gc->CharacterHitObstacle(other, TriggerHitPoint(transform(), other));
+    } else if (other.layer() == LayersInfo::WhatIsPickUp) {
+        TakePickUp(other);
     }
-    // Pick-ups touched by the upper body are taken once the pick-up component exists.
+}
+
+void CrouchColliderChecker::TakePickUp(engine::GameObject& other) {
+    PickUp* pickUp = other.GetComponent<PickUp>();
+    // Boosts are taken only by the picker; one the picker took in the same step is not taken twice.
+    if (pickUp == nullptr || pickUp->GetPickUpType() == PickUpValue::BoostValue || pickUp->IsCollected())
+        return;
+    // Eaten whatever the run controller answers: the upper body swallows refused power-ups too.
+    if (auto* gc = GameController::GetInstance())
+        gc->PublishItemPicked(pickUp->GetPickUpType());
+    ++_pickUpsTaken;
+    pickUp->AnimatePickUp(Character.get());
 }

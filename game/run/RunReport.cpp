@@ -5,10 +5,13 @@
 #include "engine/core/Transform.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
+#include "game/character/CrouchColliderChecker.h"
+#include "game/pickups/Picker.h"
 #include "game/run/GameController.h"
 #include "game/world/Pattern.h"
 #include "game/world/PatternDifficulty.h"
 #include "game/world/PlatformsController.h"
+#include "game/world/SpawnController.h"
 
 #include <algorithm>
 #include <string>
@@ -46,6 +49,17 @@ void RunReport::Start() {
             run["patternsPlacedTotal"] = total;
             run["rewardsPlaced"] =
                 track->placedByDifficulty()[static_cast<std::size_t>(PatternDifficulty::Reward)];
+        }
+        if (const SpawnController* spawner = SpawnController::GetInstance()) {
+            engine::Json pickUps = engine::Json::object();
+            pickUps["spawned"] = spawner->spawnedCount();
+            if (const auto* picker = engine::GameObject::FindObjectOfType<Picker>(true)) {
+                pickUps["takenByPicker"] = picker->takenCount();
+                pickUps["refusedByPicker"] = picker->refusedCount();
+            }
+            if (const auto* upper = engine::GameObject::FindObjectOfType<CrouchColliderChecker>(true))
+                pickUps["takenByUpperBody"] = upper->pickUpsTaken();
+            run["pickUps"] = pickUps;
         }
         if (const Autopilot* pilot = Autopilot::Instance()) {
             const Autopilot::Stats& s = pilot->stats();

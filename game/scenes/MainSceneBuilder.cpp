@@ -29,12 +29,15 @@
 #include "game/character/CharacterState.h"
 #include "game/character/CrouchColliderChecker.h"
 #include "game/character/GroundColliderChecker.h"
+#include "game/pickups/PickUpObjectFactory.h"
+#include "game/pickups/Picker.h"
 #include "game/run/GameController.h"
 #include "game/run/RunControls.h"
 #include "game/run/RunReport.h"
 #include "game/run/Score.h"
 #include "game/run/TruckRider.h"
 #include "game/run/UIController.h"
+#include "game/scenes/PickUpPrefabs.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
 #include "game/world/Parallax.h"
@@ -103,11 +106,14 @@ GameObject* BuildRunHero(CameraController& camera) {
     auto* crouch = upper->AddComponent<CrouchColliderChecker>();
     crouch->CrouchCollider = upperBox;
 
+    // A pick-up touched by any collider on the player layer can no longer be touched, so the
+    // picker holds the feet and the save checker, standing and crouched: whatever touches them
+    // touches the picker in the same step.
     GameObject* picker = Child(t, "Picker", {0.1f, 0.75f, 0}, LayersInfo::WhatIsPlayer);
-    auto* pickerBox = AddBox(*picker, {0.9f, 1.5f}, {0.0f, 0.0f}, true);
+    auto* pickerBox = AddBox(*picker, {1.1f, 1.5f}, {0.0f, 0.0f}, true);
 
-    GameObject* save = Child(t, "SaveChecker", {0.1f, 0.5f, 0}, LayersInfo::WhatIsPlayer);
-    auto* saveBox = AddBox(*save, {1.0f, 1.0f}, {0.0f, 0.0f}, true);
+    GameObject* save = Child(t, "SaveChecker", {0.1f, 0.45f, 0}, LayersInfo::WhatIsPlayer);
+    auto* saveBox = AddBox(*save, {1.0f, 0.9f}, {0.0f, 0.0f}, true);
     saveBox->SetEnabled(false);
 
     GameObject* action = Child(t, "ActionTrigger", {0.1f, 0.5f, 0}, LayersInfo::WhatIsActionTrigger);
@@ -152,6 +158,7 @@ GameObject* BuildRunHero(CameraController& camera) {
     controller->_charState = state;
     ground->Character = controller;
     crouch->Character = controller;
+    picker->AddComponent<Picker>()->_character = controller;
     camera.Target = &t;
     return hero;
 }
@@ -225,6 +232,7 @@ void SetUpRunPhysics() {
     Physics2D::SetGravity({0.0f, RunTuning::gravityY});
     Physics2D::IgnoreLayerCollision(kUpperBodyLayer, LayersInfo::WhatIsGround, true);
     SetUpTrackLayers();
+    SetUpPickUpLayers(kUpperBodyLayer);
 }
 
 CameraController* BuildRunCamera(float clearBehind, bool scenery) {
@@ -361,8 +369,9 @@ void BuildMainScene(Scene&) {
         Log::Error("MainScene: " + table.error());
     GameController* gc = BuildRunController(*hero, *cameraController, ui, std::move(difficulty));
 
-    // The track: the pattern stream and the pick-ups' spawner (no pick-up templates yet).
-    GameObject::Create("SpawnController")->AddComponent<SpawnController>();
+    // The track: the pattern stream and the pick-ups' spawner with the run's pick-up templates.
+    GameObject::Create("SpawnController")->AddComponent<SpawnController>()->PickUpsFactoryAsset =
+        MakePickUpPrefabs();
     GameObject* trackObject = GameObject::Create("PlatformsController");
     GameObject* holder = GameObject::Create("Patterns");
     auto* track = trackObject->AddComponent<PlatformsController>();

@@ -22,7 +22,9 @@ engine::GameObject* SpawnController::SpawnObject(SpawnPoint& spawnPoint) {
     const engine::Prefab* prefab = _pickUpsFactory->GetSpawnObject(spawnPoint.WhatToSpawn);
     if (prefab == nullptr)
         return nullptr;
-    return engine::Resources::Instantiate(*prefab, &spawnPoint.transform());
+    engine::GameObject* spawned = engine::Resources::Instantiate(*prefab, &spawnPoint.transform());
+    _spawned += spawned != nullptr ? 1 : 0;
+    return spawned;
 }
 
 void SpawnController::PlayAppearAnimation(engine::GameObject& spawned) {

@@ -18,7 +18,7 @@ class SpawnController final : public engine::Component {
 public:
     static SpawnController* GetInstance() { return _instance.get(); }
 
-    /// The factory asset (set in the scene); none until the pick-ups exist.
+    /// The factory asset (set in the scene); without one every spawn point stays empty.
     std::shared_ptr<const IPickUpObjectFactory> PickUpsFactoryAsset;
 
     /// Creates the pick-up a spawn point asks for as its child; returns the pick-up's object, or
@@ -26,6 +26,8 @@ public:
     engine::GameObject* SpawnObject(SpawnPoint& spawnPoint);
     /// Asks a spawned pick-up (its object or a child) to play its appear animation.
     static void PlayAppearAnimation(engine::GameObject& spawned);
+    /// Pick-ups created in this run (for the run report).
+    int spawnedCount() const { return _spawned; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -33,4 +35,5 @@ public:
 private:
     static inline engine::Ref<SpawnController> _instance;
     std::unique_ptr<IPickUpObjectFactory> _pickUpsFactory;
+    int _spawned = 0;
 };
