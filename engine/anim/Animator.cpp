@@ -75,6 +75,10 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     for (const AnimatorParameter& p : _controller->parameters)
         _values.push_back(p.type == AnimatorParameter::Type::Bool && p.defaultValue ? 1 : 0);
     _bindings.resize(_controller->clips.size());
+    // Bindings are found when a clip first plays (its paths may be built after the controller is
+    // set); their room is taken now, with the object, so that playing a clip allocates nothing.
+    for (std::size_t i = 0; i < _bindings.size(); ++i)
+        _bindings[i].bindings.reserve(_controller->clips[i].curves.size());
     Enter(_controller->defaultState);
 }
 

@@ -37,6 +37,33 @@ SchedulerState& S() {
     return s;
 }
 
+// Finished entries kept for the next routines, so that starting one allocates no entry.
+constexpr std::size_t kSpareEntries = 64;
+
+std::vector<std::unique_ptr<Entry>>& SpareEntries() {
+    static std::vector<std::unique_ptr<Entry>> spare;
+    return spare;
+}
+
+// Freed routine frames by size class (64 bytes each, up to 4 KB), per thread.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+constexpr std::size_t kKeptFrames = 32;
+
+struct FramePool {
+    std::vector<void*> free[kFrameClasses];
+    ~FramePool();
+};
+thread_local bool t_framePoolGone = false;
+thread_local FramePool t_framePool;
+
+FramePool::~FramePool() {
+    t_framePoolGone = true;
+    for (auto& list : free)
+        for (void* frame : list)
+            ::operator delete(frame);
+}
+
 void Finish(Entry& e) {
     if (e.finished)
         return;
@@ -52,7 +79,24 @@ void Compact() {
     SchedulerState& s = S();
     if (s.passDepth != 0 || !s.dirty)
         return;
-    std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return e->finished && !e->running; });
+    auto& spare = SpareEntries();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+        std::unique_ptr<Entry>& e = s.entries[i];
+        if (e->finished && !e->running) {
+            if (spare.size() < kSpareEntries) {
+                if (spare.capacity() < kSpareEntries)
+                    spare.reserve(kSpareEntries);
+                *e = Entry{};
+                spare.push_back(std::move(e));
+            }
+            continue;
+        }
+        if (kept != i)
+            s.entries[kept] = std::move(e);
+        ++kept;
+    }
+    s.entries.resize(kept);
     s.dirty = false;
 }
 
@@ -94,6 +138,34 @@ template <class Ready> void Pass(Ready ready) {
 
 } // namespace
 
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = (size + kFrameClass - 1) / kFrameClass;
+    if (sizeClass >= kFrameClasses || t_framePoolGone)
+        return ::operator new(size);
+    std::vector<void*>& list = t_framePool.free[sizeClass];
+    if (list.empty())
+        return ::operator new(sizeClass* kFrameClass);
+    void* frame = list.back();
+    list.pop_back();
+    return frame;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = (size + kFrameClass - 1) / kFrameClass;
+    if (sizeClass >= kFrameClasses || t_framePoolGone) {
+        ::operator delete(frame);
+        return;
+    }
+    std::vector<void*>& list = t_framePool.free[sizeClass];
+    if (list.size() >= kKeptFrames) {
+        ::operator delete(frame);
+        return;
+    }
+    if (list.capacity() < kKeptFrames)
+        list.reserve(kKeptFrames); // cannot fail in practice; a failure ends the program (noexcept)
+    list.push_back(frame);
+}
+
 void Routine::promise_type::unhandled_exception() {
     Log::Error("Routine: an exception escaped a routine; the routine ends");
 }
@@ -129,7 +201,14 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid() || routine.done())
         return {};
     SchedulerState& s = S();
-    auto entry = std::make_unique<Entry>();
+    auto& spare = SpareEntries();
+    std::unique_ptr<Entry> entry;
+    if (spare.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(spare.back());
+        spare.pop_back();
+    }
     entry->id = ++s.nextId;
     entry->owner = &owner;
     entry->root = std::move(routine);
