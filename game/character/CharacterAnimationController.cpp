@@ -3,6 +3,8 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "game/character/PlayerMagnetController.h"
+#include "game/character/ShieldController.h"
 
 using engine::Color;
 
@@ -63,17 +65,17 @@ void CharacterAnimationController::StopAllInimations() {
 
 void CharacterAnimationController::SwitchShield(bool state) {
     if (_shield)
-        _shield->SetActive(state);
+        _shield->SwitchShield(state);
 }
 
 void CharacterAnimationController::SwitchMagnet() {
     if (_magnet)
-        _magnet->SetActive(true);
+        _magnet->TurnOnMagnet();
 }
 
 void CharacterAnimationController::TurnOffMagnet() {
     if (_magnet)
-        _magnet->SetActive(false);
+        _magnet->TurnOffMagnet();
 }
 
 void CharacterAnimationController::SwitchBoostBubble(bool state) {
@@ -157,4 +159,13 @@ engine::Vector2 CharacterAnimationController::GetMouthPostion() const {
     return _characterMouth->transform().position();
 }
 
-void CharacterAnimationController::OnDestroy() { SetNormalTextureColor(); }
+void CharacterAnimationController::Awake() {
+    if (_shield)
+        _shield->ShieldDisabled.Add(this, &CharacterAnimationController::CallShieldDisabled);
+}
+
+void CharacterAnimationController::OnDestroy() {
+    SetNormalTextureColor();
+    if (_shield)
+        _shield->ShieldDisabled.Remove(this, &CharacterAnimationController::CallShieldDisabled);
+}

@@ -9,6 +9,9 @@
 
 #include <string>
 
+class PlayerMagnetController;
+class ShieldController;
+
 /// The hero's look: plays the named animations of his armature, pulses his colour while he is
 /// invincible, shows and hides the power-up effects and knows where his mouth is.
 class CharacterAnimationController final : public engine::Component {
@@ -16,13 +19,14 @@ public:
     // Set in the scene.
     engine::Color _targetColor{1.0f, 0.45f, 0.45f, 1.0f}; // the blink colour
     engine::Color _mainColor = engine::Color::white();    // the hero's normal colour
-    /// The power-up effects, shown while their power-up lasts.
-    engine::Ref<engine::GameObject> _magnet;
-    engine::Ref<engine::GameObject> _shield;
+    /// The magnet and the shield, which time their own effects; the other power-up effects are
+    /// shown while their power-up lasts.
+    engine::Ref<PlayerMagnetController> _magnet;
+    engine::Ref<ShieldController> _shield;
     engine::Ref<engine::GameObject> _rocketTail;
     engine::Ref<engine::GameObject> _boostEffect;
 
-    /// Raised when the shield effect ends by itself.
+    /// Raised when the shield effect ends by itself (passed on from the shield).
     engine::Event<> ShieldDisabled;
 
     /// The figure of the run's skin: its armature and its mouth point.
@@ -63,6 +67,7 @@ public:
     engine::Vector2 GetMouthPostion() const;
     void CallShieldDisabled() { ShieldDisabled.Invoke(); }
 
+    void Awake() override;
     void OnDestroy() override;
 
 private:

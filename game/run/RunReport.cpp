@@ -6,6 +6,8 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
 #include "game/character/CrouchColliderChecker.h"
+#include "game/character/PlayerMagnetController.h"
+#include "game/character/ShieldController.h"
 #include "game/pickups/Picker.h"
 #include "game/run/GameController.h"
 #include "game/world/Pattern.h"
@@ -61,6 +63,18 @@ void RunReport::Start() {
                 pickUps["takenByUpperBody"] = upper->pickUpsTaken();
             run["pickUps"] = pickUps;
         }
+        // Magnets and shields taken, and how many ran their whole course; the picker's refusals
+        // above are all magnets and shields turned down.
+        engine::Json powerUps = engine::Json::object();
+        if (const auto* magnet = engine::GameObject::FindObjectOfType<PlayerMagnetController>(true)) {
+            powerUps["magnetsTaken"] = magnet->turnedOnCount();
+            powerUps["magnetsRanOut"] = magnet->ranOutCount();
+        }
+        if (const auto* shield = engine::GameObject::FindObjectOfType<ShieldController>(true)) {
+            powerUps["shieldsTaken"] = shield->switchedOnCount();
+            powerUps["shieldsRanOut"] = shield->ranOutCount();
+        }
+        run["powerUps"] = powerUps;
         if (const Autopilot* pilot = Autopilot::Instance()) {
             const Autopilot::Stats& s = pilot->stats();
             engine::Json a = engine::Json::object();

@@ -1,11 +1,13 @@
 #include "game/scenes/MainSceneBuilder.h"
 
 #include "engine/anim/Armature.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
@@ -29,6 +31,8 @@
 #include "game/character/CharacterState.h"
 #include "game/character/CrouchColliderChecker.h"
 #include "game/character/GroundColliderChecker.h"
+#include "game/character/PlayerMagnetController.h"
+#include "game/character/ShieldController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
 #include "game/run/GameController.h"
@@ -60,6 +64,12 @@ std::string g_difficultyTable = "data/difficulty.json";
 /// hero (feet off, upper body on) falls through platforms to the out-of-bounds floor.
 constexpr int kUpperBodyLayer = 19;
 constexpr std::array<const char*, 4> kSkinNames = {"MainCat", "Catpire", "HeroCat", "WendyCat"};
+
+/// The magnet's reach: the radius of its field around the hero's middle, in units. Wide enough
+/// to gather a jump's row of crackers above or below his path, well short of the screen's height.
+constexpr float kMagnetReach = 2.5f;
+/// The field's picture is 4 units across at scale 1.
+constexpr float kMagnetArtSize = 4.0f;
 
 /// A sprite object from an art file; pivot (0..1 from left and bottom).
 SpriteRenderer* AddSprite(GameObject& go, const std::string& art, Vector2 pivot, int order) {
@@ -132,16 +142,54 @@ GameObject* BuildRunHero(CameraController& camera) {
         go->SetActive(false);
         return go;
     };
-    GameObject* shield = effect("Shield", "effects/shield_bubble.svg", {0.1f, 0.5f, -0.1f}, 0.49f, 40);
-    GameObject* magnet = effect("Magnet", "effects/magnet_field.svg", {0.1f, 0.5f, 0.1f}, 0.6f, 5);
+    // The shield grows from nothing; its controller sits on the bubble, so that switching the
+    // shield off stops its clock and resets its blink.
+    GameObject* shield = effect("Shield", "effects/shield_bubble.svg", {0.1f, 0.5f, -0.1f}, 0.0f, 40);
+    auto* shieldCtrl = shield->AddComponent<ShieldController>();
+    shieldCtrl->_shield = shield;
+    shieldCtrl->_sprite = shield->GetComponent<SpriteRenderer>();
+    shieldCtrl->_activeTime = 8.0f;
+
+    // The magnet field: a trigger on the magnet layer whose radius is the reach (pick-ups inside
+    // pull themselves to its middle), its picture and a ring of sparks drawn in toward the hero.
+    GameObject* field = Child(t, "Magnet", {0.1f, 0.5f, 0.1f}, LayersInfo::WhatIsMagnet);
+    field->transform().SetLocalScale({0.0f, 0.0f, 0.0f}); // grows when a magnet starts
+    auto* reach = field->AddComponent<CircleCollider2D>();
+    reach->SetRadius(kMagnetReach);
+    reach->SetIsTrigger(true);
+    GameObject* fieldArt = Child(field->transform(), "Art", {0, 0, 0}, LayersInfo::WhatIsMagnet);
+    AddSprite(*fieldArt, "effects/magnet_field.svg", {0.5f, 0.5f}, 5);
+    const float artScale = 2.0f * kMagnetReach / kMagnetArtSize;
+    fieldArt->transform().SetLocalScale({artScale, artScale, 1.0f});
+    GameObject* sparksObject = Child(field->transform(), "Visuals", {0, 0, 0}, LayersInfo::WhatIsMagnet);
+    auto* sparks = sparksObject->AddComponent<ParticleSystem>();
+    sparks->looping = true;
+    sparks->duration = 1.0f;
+    sparks->rateOverTime = 14.0f;
+    sparks->maxParticles = 24;
+    sparks->shape = ParticleShape::Circle;
+    sparks->shapeRadius = kMagnetReach * 0.9f;
+    sparks->startSpeed = MinMaxFloat(-2.6f, -1.8f); // inward, toward the hero
+    sparks->startLifetime = MinMaxFloat(0.5f, 0.8f);
+    sparks->startSize = MinMaxFloat(0.2f, 0.32f);
+    sparks->startColor = MinMaxColor(Color::FromBytes(130, 70, 240), Color::FromBytes(250, 200, 255));
+    sparks->useUnscaledTime = true; // the field's clock is real time too
+    sparks->SetSortingOrder(6);
+    field->SetActive(false);
+    auto* magnetCtrl = hero->AddComponent<PlayerMagnetController>();
+    magnetCtrl->_magnet = field;
+    magnetCtrl->_visuals = sparks;
+    magnetCtrl->_magnetAppearTime = 0.3f;
+    magnetCtrl->_magnetHideTime = 0.4f;
+
     GameObject* bubble =
         effect("BoostBubble", "effects/boost_bubble.svg", {0.1f, 0.08f + 0.5f, -0.1f}, 1.0f, 41);
     GameObject* tail = effect("RocketTail", "effects/rocket_tail.svg", {-0.5f, 0.45f, 0.05f}, 1.0f, 15);
 
     auto* anim = hero->AddComponent<CharacterAnimationController>();
     anim->SetFigure(figure, figure->GetPoint("mouth"));
-    anim->_shield = shield;
-    anim->_magnet = magnet;
+    anim->_shield = shieldCtrl;
+    anim->_magnet = magnetCtrl;
     anim->_boostEffect = bubble;
     anim->_rocketTail = tail;
 
@@ -233,6 +281,10 @@ void SetUpRunPhysics() {
     Physics2D::IgnoreLayerCollision(kUpperBodyLayer, LayersInfo::WhatIsGround, true);
     SetUpTrackLayers();
     SetUpPickUpLayers(kUpperBodyLayer);
+    // The magnet field reaches far around the hero: it must pull pick-ups and touch nothing
+    // else (platform and obstacle sensors would take it for the hero himself).
+    for (int layer = 0; layer < 32; ++layer)
+        Physics2D::IgnoreLayerCollision(LayersInfo::WhatIsMagnet, layer, layer != LayersInfo::WhatIsPickUp);
 }
 
 CameraController* BuildRunCamera(float clearBehind, bool scenery) {
