@@ -10,6 +10,7 @@
 #include "game/audio/SFXSounds.h"
 #include "game/audio/SoundsAndMusicHolder.h"
 #include "game/character/CharacterController.h"
+#include "game/effects/ParticlesController.h"
 
 #include <string>
 
@@ -142,7 +143,10 @@ engine::Routine PickUp::MoveToZezudMouth() {
 void PickUp::HideObject() { gameObject().SetActive(false); }
 
 void PickUp::PlayParticles() {
-    // The burst in _minColor.._maxColor is shown by the particle controller once it is in the scene.
+    if (ParticlesController::Instance) {
+        const engine::Vector3 at = transform().position();
+        ParticlesController::Instance->ItemPicked({at.x, at.y}, Type, _minColor, _maxColor);
+    }
 }
 
 void PickUp::PlayPickUpSound() {

@@ -10,6 +10,7 @@
 #include "game/character/CameraController.h"
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterState.h"
+#include "game/effects/ParticlesController.h"
 #include "game/player/ProgressManager.h"
 #include "game/run/UIController.h"
 #include "game/world/Obstacle.h"
@@ -162,13 +163,17 @@ void GameController::CharacterHitObstacle(engine::GameObject& col, engine::Vecto
                 p = obstacle->ParticleSpawnPosition->position();
             obstacle->DestroyThis();
         }
+        if (ParticlesController::Instance)
+            ParticlesController::Instance->ObstacleDestroyed(p);
         SoundsAndMusicHolder::PlaySound(SFXSounds::ObstacleDestroyed);
     }
-    (void)p; // where the destroy and hit effects show, once the particle effects are in the scene
     if (_charState && _charState->Boosted())
         return;
     if (_characterController)
         _characterController->PlayerHitObstacle(obstacle);
+    // A hit that used up the shield shows the hit effect too.
+    if (ParticlesController::Instance && !(_charState && _charState->HasShield()))
+        ParticlesController::Instance->PlayerHitted(obstacle != nullptr ? obstacle->Type : ObstacleType{}, p);
 }
 
 void GameController::ResolveAction(std::string_view tag) {

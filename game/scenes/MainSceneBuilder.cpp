@@ -33,6 +33,7 @@
 #include "game/character/GroundColliderChecker.h"
 #include "game/character/PlayerMagnetController.h"
 #include "game/character/ShieldController.h"
+#include "game/effects/ParticlesController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
 #include "game/run/GameController.h"
@@ -41,6 +42,7 @@
 #include "game/run/Score.h"
 #include "game/run/TruckRider.h"
 #include "game/run/UIController.h"
+#include "game/scenes/EffectPrefabs.h"
 #include "game/scenes/PickUpPrefabs.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
@@ -362,6 +364,22 @@ GameController* BuildRunController(GameObject& hero, CameraController& camera, U
     return gc;
 }
 
+/// The run's effects: the controller with its templates, and the container every effect it makes
+/// goes under. There is no boost meter on the interface yet, so boost particles have no target.
+ParticlesController* BuildParticlesController(UIController* ui) {
+    GameObject* container = GameObject::Create("Particles");
+    auto* particles = GameObject::Create("ParticlesController")->AddComponent<ParticlesController>();
+    particles->_uiController = ui;
+    particles->_particlesContainer = &container->transform();
+    particles->_itemPickUpParticle = MakeItemPickUpParticle();
+    particles->_obstacleDestroyParticle = MakeObstacleDestroyParticle();
+    particles->_boostParticle = MakeBoostParticle();
+    particles->_treeObstacleHitParticle = MakeTreeObstacleHitParticle();
+    particles->_obstacleHitParticle = MakeObstacleHitParticle();
+    particles->_boostParticleSpeed = 15.0f;
+    return particles;
+}
+
 engine::Result<PatternLibrary> LoadTrackPatterns() { return PatternLibrary::Load(MakeTrackPrefabs()); }
 
 void BuildMainScene(Scene&) {
@@ -420,6 +438,7 @@ void BuildMainScene(Scene&) {
     else
         Log::Error("MainScene: " + table.error());
     GameController* gc = BuildRunController(*hero, *cameraController, ui, std::move(difficulty));
+    BuildParticlesController(ui);
 
     // The track: the pattern stream and the pick-ups' spawner with the run's pick-up templates.
     GameObject::Create("SpawnController")->AddComponent<SpawnController>()->PickUpsFactoryAsset =
