@@ -3,6 +3,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "game/character/BoostDestroyer.h"
 #include "game/character/PlayerMagnetController.h"
 #include "game/character/ShieldController.h"
 
@@ -80,7 +81,7 @@ void CharacterAnimationController::TurnOffMagnet() {
 
 void CharacterAnimationController::SwitchBoostBubble(bool state) {
     if (_boostEffect)
-        _boostEffect->SetActive(state);
+        _boostEffect->SwitchBoost(state);
 }
 
 void CharacterAnimationController::SwitchRocketTail(bool state) {

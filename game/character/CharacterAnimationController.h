@@ -9,6 +9,7 @@
 
 #include <string>
 
+class BoostDestroyer;
 class PlayerMagnetController;
 class ShieldController;
 
@@ -24,7 +25,7 @@ public:
     engine::Ref<PlayerMagnetController> _magnet;
     engine::Ref<ShieldController> _shield;
     engine::Ref<engine::GameObject> _rocketTail;
-    engine::Ref<engine::GameObject> _boostEffect;
+    engine::Ref<BoostDestroyer> _boostEffect;
 
     /// Raised when the shield effect ends by itself (passed on from the shield).
     engine::Event<> ShieldDisabled;

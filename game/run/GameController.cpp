@@ -134,14 +134,25 @@ bool GameController::ItemPicked(PickUpValue type) {
     return false;
 }
 
-void GameController::StartBoostParticle(float /*meterChange*/) {
-    // The boost particle flies to the meter and calls ChangeBoostMeter on arrival once the
-    // particle controller and the boost meter are in the scene.
+void GameController::StartBoostParticle(float meterChange) {
+    if (!ParticlesController::Instance || !_characterController)
+        return;
+    const engine::Vector3 p = _characterController->transform().position();
+    ParticlesController::Instance->StartBoostParticleMove(
+        {p.x, p.y},
+        [self = engine::Ref<GameController>(this)] {
+            if (self)
+                self->ChangeBoostMeter();
+        },
+        meterChange);
 }
 
 void GameController::ChangeBoostMeter() {
-    // While boosted an arriving particle adds nothing; otherwise one part of the boost meter
-    // fills once the meter is in the interface.
+    // While boosted an arriving particle adds nothing.
+    if (_charState && _charState->Boosted())
+        return;
+    if (_uiController)
+        _uiController->AddBoostMeterValue();
 }
 
 void GameController::BoostStarted() {

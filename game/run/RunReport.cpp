@@ -9,6 +9,7 @@
 #include "game/character/PlayerMagnetController.h"
 #include "game/character/ShieldController.h"
 #include "game/pickups/Picker.h"
+#include "game/run/BoostSlider.h"
 #include "game/run/GameController.h"
 #include "game/world/Pattern.h"
 #include "game/world/PatternDifficulty.h"
@@ -63,8 +64,8 @@ void RunReport::Start() {
                 pickUps["takenByUpperBody"] = upper->pickUpsTaken();
             run["pickUps"] = pickUps;
         }
-        // Magnets and shields taken, and how many ran their whole course; the picker's refusals
-        // above are all magnets and shields turned down.
+        // Magnets and shields taken, and how many ran their whole course, and boosts started; the picker's
+        // refusals above are all magnets and shields turned down.
         engine::Json powerUps = engine::Json::object();
         if (const auto* magnet = engine::GameObject::FindObjectOfType<PlayerMagnetController>(true)) {
             powerUps["magnetsTaken"] = magnet->turnedOnCount();
@@ -74,6 +75,8 @@ void RunReport::Start() {
             powerUps["shieldsTaken"] = shield->switchedOnCount();
             powerUps["shieldsRanOut"] = shield->ranOutCount();
         }
+        if (const auto* meter = engine::GameObject::FindObjectOfType<BoostSlider>(true))
+            powerUps["boostsStarted"] = meter->boostsStarted();
         run["powerUps"] = powerUps;
         if (const Autopilot* pilot = Autopilot::Instance()) {
             const Autopilot::Stats& s = pilot->stats();

@@ -8,7 +8,7 @@
 /// Adds the run's figures to the run report (--report FILE): distance run, score, run coins,
 /// hit points, hits taken, deaths, the difficulty step reached, the patterns placed by
 /// difficulty (rewards among them), the pick-ups spawned and collected, the magnets and shields
-/// taken and, with the autopilot, its presses.
+/// taken, the boosts started and, with the autopilot, its presses.
 class RunReport final : public engine::Component {
 public:
     void Start() override;

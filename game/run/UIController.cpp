@@ -1,9 +1,12 @@
 #include "game/run/UIController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/app/InitManager.h"
 #include "game/character/CharacterState.h"
+#include "game/run/BoostSlider.h"
 #include "game/run/GameController.h"
 #include "game/run/Score.h"
 
@@ -56,4 +59,23 @@ void UIController::ShowRestartMenu() {
     // The save-me offer comes in front of this once it exists; until then the run ends here.
     _runEnded = true;
     SaveNewPlayerInfo.Invoke();
+}
+
+void UIController::AddBoostMeterValue() {
+    if (BoostSlider)
+        BoostSlider->Fill();
+}
+
+engine::Vector2 UIController::GetBoostSliderPosition() const {
+    if (!BoostSlider)
+        return {};
+    const auto* rect = BoostSlider->gameObject().GetComponent<engine::RectTransform>();
+    const engine::Camera* camera = engine::Camera::main();
+    if (rect == nullptr || camera == nullptr) {
+        const engine::Vector3 p = BoostSlider->transform().position();
+        return {p.x, p.y};
+    }
+    const engine::Rect r = rect->screenRect();
+    const engine::Vector3 w = camera->ScreenToWorldPoint({r.center().x, r.center().y, 10.0f});
+    return {w.x, w.y};
 }

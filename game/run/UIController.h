@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
 #include "game/run/ResultScreenInfo.h"
 
 #include <optional>
@@ -12,6 +13,7 @@ class GameObject;
 class Text;
 } // namespace engine
 
+class BoostSlider;
 class GameController;
 class CharacterState;
 class InitManager;
@@ -23,6 +25,7 @@ class UIController final : public engine::Component {
 public:
     // Set in the scene.
     engine::Ref<Score> ScoreUI;
+    engine::Ref<::BoostSlider> BoostSlider;
     engine::Ref<engine::Text> HpLeft;
     engine::Ref<engine::GameObject> Controls;
     engine::Ref<InitManager> _initMgr;
@@ -35,6 +38,11 @@ public:
     void StartGame();
     void SetScore(double val);
     void SetHp(float val);
+    /// A boost particle arrived: one part of the boost meter fills.
+    void AddBoostMeterValue();
+    /// Where the boost meter is now, in world units (the middle of its rectangle on the screen,
+    /// taken into the world by the main camera); the origin without a meter or a camera.
+    engine::Vector2 GetBoostSliderPosition() const;
     /// The hero fell out of the world.
     void ShowRestartMenu();
     void RunEnded() { PublishNewPlayerInfo(); }

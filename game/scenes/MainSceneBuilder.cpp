@@ -15,8 +15,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenButton.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/app/InitManager.h"
@@ -25,6 +27,7 @@
 #include "game/audio/SoundsAndMusicHolder.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/character/ActionChecker.h"
+#include "game/character/BoostDestroyer.h"
 #include "game/character/CameraController.h"
 #include "game/character/CharacterAnimationController.h"
 #include "game/character/CharacterController.h"
@@ -36,6 +39,8 @@
 #include "game/effects/ParticlesController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
+#include "game/run/BoostSlider.h"
+#include "game/run/BoostSliderPrt.h"
 #include "game/run/GameController.h"
 #include "game/run/RunControls.h"
 #include "game/run/RunReport.h"
@@ -65,6 +70,11 @@ std::string g_difficultyTable = "data/difficulty.json";
 /// The hero's upper body has a layer of its own that passes through the ground, so that a dead
 /// hero (feet off, upper body on) falls through platforms to the out-of-bounds floor.
 constexpr int kUpperBodyLayer = 19;
+/// The boost bubble's layer: it meets obstacles and nothing else, so that no platform, pick-up or
+/// sensor takes it for the hero.
+constexpr int kBoostBubbleLayer = 24;
+/// The bubble picture is 1.6 units across at scale 1; its contact area is the picture's circle.
+constexpr float kBoostBubbleRadius = 0.8f;
 constexpr std::array<const char*, 4> kSkinNames = {"MainCat", "Catpire", "HeroCat", "WendyCat"};
 
 /// The magnet's reach: the radius of its field around the hero's middle, in units. Wide enough
@@ -184,15 +194,58 @@ GameObject* BuildRunHero(CameraController& camera) {
     magnetCtrl->_magnetAppearTime = 0.3f;
     magnetCtrl->_magnetHideTime = 0.4f;
 
+    // The boost bubble rides ahead of the hero at height 0 (its own component places it) and
+    // destroys the obstacles it meets; a trail of sparks behind the hero shows with it, and a
+    // burst of sparks around him plays while the boost lasts.
     GameObject* bubble =
-        effect("BoostBubble", "effects/boost_bubble.svg", {0.1f, 0.08f + 0.5f, -0.1f}, 1.0f, 41);
+        effect("BoostBubble", "effects/boost_bubble.svg", {BoostDestroyer::kAhead, 0.0f, -0.1f}, 0.1f, 41);
+    bubble->SetLayer(kBoostBubbleLayer);
+    auto* bubbleArea = bubble->AddComponent<CircleCollider2D>();
+    bubbleArea->SetRadius(kBoostBubbleRadius);
+    bubbleArea->SetIsTrigger(true);
+    GameObject* trailObject = Child(t, "BoostTrail", {-0.4f, 0.5f, 0.05f}, LayersInfo::WhatIsPlayer);
+    auto* trail = trailObject->AddComponent<ParticleSystem>();
+    trail->looping = true;
+    trail->playOnAwake = true;
+    trail->duration = 1.0f;
+    trail->rateOverTime = 30.0f;
+    trail->maxParticles = 24;
+    trail->shape = ParticleShape::Cone;
+    trail->coneDirection = 180.0f;
+    trail->coneAngle = 20.0f;
+    trail->startSpeed = MinMaxFloat(1.5f, 2.5f);
+    trail->startLifetime = MinMaxFloat(0.3f, 0.5f);
+    trail->startSize = MinMaxFloat(0.25f);
+    trail->startColor = MinMaxColor(Color::FromBytes(255, 138, 43), Color::FromBytes(255, 225, 77));
+    trail->sprite = "art/effects/particle_sparkle.svg";
+    trail->useUnscaledTime = true;
+    trail->SetSortingOrder(16);
+    trailObject->SetActive(false);
+    auto* destroyer = bubble->AddComponent<BoostDestroyer>();
+    destroyer->_destroyer = bubbleArea;
+    destroyer->_characterPosition = &t;
+    destroyer->_characterBoostPart = trailObject;
+    GameObject* sparksAround = Child(t, "BoostSparks", {0.1f, 0.5f, 0.05f}, LayersInfo::WhatIsPlayer);
+    auto* boostSparks = sparksAround->AddComponent<ParticleSystem>();
+    boostSparks->looping = true;
+    boostSparks->duration = 1.0f;
+    boostSparks->rateOverTime = 12.0f;
+    boostSparks->maxParticles = 16;
+    boostSparks->shapeRadius = 0.6f;
+    boostSparks->startSpeed = MinMaxFloat(0.3f, 0.8f);
+    boostSparks->startLifetime = MinMaxFloat(0.4f, 0.7f);
+    boostSparks->startSize = MinMaxFloat(0.2f);
+    boostSparks->startColor = MinMaxColor(Color::FromBytes(255, 225, 77), Color::white());
+    boostSparks->sprite = "art/effects/particle_sparkle.svg";
+    boostSparks->useUnscaledTime = true;
+    boostSparks->SetSortingOrder(42);
     GameObject* tail = effect("RocketTail", "effects/rocket_tail.svg", {-0.5f, 0.45f, 0.05f}, 1.0f, 15);
 
     auto* anim = hero->AddComponent<CharacterAnimationController>();
     anim->SetFigure(figure, figure->GetPoint("mouth"));
     anim->_shield = shieldCtrl;
     anim->_magnet = magnetCtrl;
-    anim->_boostEffect = bubble;
+    anim->_boostEffect = destroyer;
     anim->_rocketTail = tail;
 
     auto* state = hero->AddComponent<CharacterState>();
@@ -230,6 +283,68 @@ Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, 
     return text;
 }
 
+/// Boost meter sizes, in canvas units: five parts side by side in a frame.
+constexpr Vector2 kMeterPartSize{84.0f, 34.0f};
+constexpr float kMeterGap = 8.0f;
+constexpr float kMeterBorder = 10.0f;
+
+/// One part of the boost meter: a dim slot and, over it, a mask whose width is the fill, with the
+/// bright bar inside it.
+Prefab MakeBoostSliderPart() {
+    return {"SliderPart", [](Transform* parent) {
+                RectTransform* rt = RectTransform::Create("SliderPart", parent);
+                rt->SetSizeDelta(kMeterPartSize);
+                rt->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(70, 40, 20, 200));
+                RectTransform* mask = RectTransform::Create("Mask", &rt->transform());
+                mask->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+                mask->SetPivot({0.0f, 0.5f});
+                mask->SetSizeDelta({0.0f, 0.0f});
+                mask->gameObject().AddComponent<RectMask2D>();
+                RectTransform* bar = RectTransform::Create("Bar", &mask->transform());
+                bar->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+                bar->SetPivot({0.0f, 0.5f});
+                bar->SetSizeDelta(kMeterPartSize);
+                bar->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(255, 160, 40));
+                auto* part = rt->gameObject().AddComponent<BoostSliderPrt>();
+                part->_mask = mask;
+                part->_minMaskValue = 0.0f;
+                part->_maxMaskValue = kMeterPartSize.x;
+                return &rt->gameObject();
+            }};
+}
+
+/// The boost meter under the score: hidden until the first boost particle arrives. There is no
+/// meter art, so the frame and the parts are plain coloured rectangles.
+BoostSlider* BuildBoostMeter(Transform& root) {
+    const Vector2 size{5.0f * kMeterPartSize.x + 4.0f * kMeterGap + 2.0f * kMeterBorder,
+                       kMeterPartSize.y + 2.0f * kMeterBorder};
+    RectTransform* holder = RectTransform::Create("BoostMeter", &root);
+    holder->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    holder->SetPivot({0.5f, 1.0f});
+    holder->SetAnchoredPosition({0.0f, -150.0f});
+    holder->SetSizeDelta(size);
+    RectTransform* slider = RectTransform::Create("Slider", &holder->transform());
+    slider->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    slider->SetSizeDelta({0.0f, 0.0f});
+    slider->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(40, 25, 60, 190));
+    RectTransform* parts = RectTransform::Create("Parts", &slider->transform());
+    parts->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    parts->SetSizeDelta({0.0f, 0.0f});
+    auto* grid = parts->gameObject().AddComponent<GridLayoutGroup>();
+    grid->SetCellSize(kMeterPartSize);
+    grid->SetSpacing({kMeterGap, 0.0f});
+    grid->SetPadding({kMeterBorder, kMeterBorder, kMeterBorder, kMeterBorder});
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedRowCount);
+    grid->SetConstraintCount(1);
+    slider->gameObject().SetActive(false);
+
+    auto* meter = holder->gameObject().AddComponent<BoostSlider>();
+    meter->_boostSlider = &slider->gameObject();
+    meter->_sliderPartPref = MakeBoostSliderPart();
+    meter->_sliderPartsParent = &parts->transform();
+    return meter;
+}
+
 /// The interface: score and hit points, and the on-screen controls (off until the run starts).
 UIController* BuildInterface(InitManager& intro) {
     GameObject* canvasObject = &RectTransform::Create("Interface")->gameObject();
@@ -264,8 +379,11 @@ UIController* BuildInterface(InitManager& intro) {
     half("JumpArea", {0.5f, 0.0f}, {1.0f, 0.85f}, "Jump");
     controls->gameObject().SetActive(false);
 
+    BoostSlider* meter = BuildBoostMeter(root);
+
     auto* ui = canvasObject->AddComponent<UIController>();
     ui->ScoreUI = score;
+    ui->BoostSlider = meter;
     ui->HpLeft = hp;
     ui->Controls = &controls->gameObject();
     ui->_initMgr = &intro;
@@ -283,6 +401,9 @@ void SetUpRunPhysics() {
     Physics2D::IgnoreLayerCollision(kUpperBodyLayer, LayersInfo::WhatIsGround, true);
     SetUpTrackLayers();
     SetUpPickUpLayers(kUpperBodyLayer);
+    // The boost bubble meets obstacles only.
+    for (int layer = 0; layer < 32; ++layer)
+        Physics2D::IgnoreLayerCollision(kBoostBubbleLayer, layer, layer != LayersInfo::WhatIsObsticle);
     // The magnet field reaches far around the hero: it must pull pick-ups and touch nothing
     // else (platform and obstacle sensors would take it for the hero himself).
     for (int layer = 0; layer < 32; ++layer)
@@ -365,7 +486,7 @@ GameController* BuildRunController(GameObject& hero, CameraController& camera, U
 }
 
 /// The run's effects: the controller with its templates, and the container every effect it makes
-/// goes under. There is no boost meter on the interface yet, so boost particles have no target.
+/// goes under. Boost particles fly to the interface's boost meter.
 ParticlesController* BuildParticlesController(UIController* ui) {
     GameObject* container = GameObject::Create("Particles");
     auto* particles = GameObject::Create("ParticlesController")->AddComponent<ParticlesController>();
@@ -377,6 +498,10 @@ ParticlesController* BuildParticlesController(UIController* ui) {
     particles->_treeObstacleHitParticle = MakeTreeObstacleHitParticle();
     particles->_obstacleHitParticle = MakeObstacleHitParticle();
     particles->_boostParticleSpeed = 15.0f;
+    if (ui != nullptr)
+        particles->_boostMeterPosition = [meterUi = Ref<UIController>(ui)] {
+            return meterUi ? meterUi->GetBoostSliderPosition() : Vector2{};
+        };
     return particles;
 }
 
@@ -429,6 +554,8 @@ void BuildMainScene(Scene&) {
 
     UIController* ui = BuildInterface(*intro);
     intro->_uiController = ui;
+    if (GameObject* sparks = GameObject::Find("BoostSparks"); sparks != nullptr && ui->BoostSlider)
+        ui->BoostSlider->_particles = sparks->GetComponent<ParticleSystem>();
 
     // The run controller.
     std::shared_ptr<const DifficultyInfoHolder> difficulty;
