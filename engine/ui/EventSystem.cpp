@@ -16,6 +16,8 @@ struct PointerState {
 struct EventState {
     std::vector<PointerState> pointers;
     std::vector<EventSystem::HitEntry> hits;
+    bool hitsStale = false;
+    std::function<void()> buildHits;
     float dragThreshold = 10.0f;
 };
 
@@ -127,8 +129,17 @@ void EventSystem::SetDragThreshold(float pixels) { E().dragThreshold = std::max(
 
 std::vector<EventSystem::HitEntry>& EventSystem::hitList() { return E().hits; }
 
+void EventSystem::SetHitListBuilder(std::function<void()> build) { E().buildHits = std::move(build); }
+
+void EventSystem::MarkHitListStale() { E().hitsStale = true; }
+
 GameObject* EventSystem::RaycastTop(Vector2 screen) {
-    const auto& hits = E().hits;
+    EventState& e = E();
+    if (e.hitsStale && e.buildHits) {
+        e.hitsStale = false;
+        e.buildHits();
+    }
+    const auto& hits = e.hits;
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
         const Graphic* g = it->graphic;
         if (!g->raycastTarget() || !g->isActiveAndEnabled())
@@ -182,6 +193,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) {
 void EventSystem::Reset() {
     E().pointers.clear();
     E().hits.clear();
+    E().hitsStale = false;
     E().dragThreshold = 10.0f;
 }
 

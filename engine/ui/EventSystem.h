@@ -4,6 +4,7 @@
 #include "engine/render/Rect.h"
 #include "engine/ui/PointerEventData.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,13 +35,17 @@ public:
     /// Forgets every pointer (scene changes, tests).
     static void Reset();
 
-    /// The interface module lists the drawable graphics in drawing order each frame.
+    /// The interface module lists the drawable graphics in drawing order, when a pointer event
+    /// or RaycastTop needs them: the list is marked stale every frame and rebuilt on demand.
     struct HitEntry {
         Graphic* graphic;
         Rect clip;
         bool clipped;
     };
     static std::vector<HitEntry>& hitList();
+    /// What rebuilds the list (the interface module sets it; empty: the list is used as it is).
+    static void SetHitListBuilder(std::function<void()> build);
+    static void MarkHitListStale();
 };
 
 } // namespace engine

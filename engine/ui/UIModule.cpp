@@ -38,6 +38,7 @@ Status UIModule::Init(const AppOptions&) {
     _roots.reserve(16);
     _clips.reserve(16);
     EventSystem::hitList().reserve(256);
+    EventSystem::SetHitListBuilder([this] { BuildHitList(); });
     return Status::Ok();
 }
 
@@ -45,6 +46,7 @@ void UIModule::Shutdown() {
     if (_render != nullptr)
         _render->RemoveOverlay(this);
     _render = nullptr;
+    EventSystem::SetHitListBuilder(nullptr);
     EventSystem::Reset();
     Font::Unload();
 }
@@ -121,13 +123,23 @@ void UIModule::Visit(Transform& t, float alpha, bool drawing, bool isRoot) {
     }
 }
 
-void UIModule::PollEvents() {
-    UpdateLayout();
+void UIModule::BuildHitList() {
+    CollectRoots(); // canvases may have come or gone since the frame's layout
     EventSystem::hitList().clear();
     _clips.clear();
     for (Canvas* c : _roots)
         Visit(c->transform(), 1.0f, false, true);
-    EventSystem::Process(Input::pointerInputs());
+}
+
+void UIModule::PollEvents() {
+    UpdateLayout();
+    // The hit list is walked from the canvases only when something asks for it: a frame
+    // without pointer input costs no walk (RaycastTop rebuilds a stale list).
+    EventSystem::MarkHitListStale();
+    const std::span<const PointerInput> inputs = Input::pointerInputs();
+    if (inputs.empty())
+        return;
+    EventSystem::Process(inputs);
 }
 
 void UIModule::DrawOverlay() {

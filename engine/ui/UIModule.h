@@ -28,6 +28,8 @@ public:
 
     /// Lays out every canvas now (tests call it after changing the screen).
     void UpdateLayout();
+    /// Lists the drawable graphics for pointer hits (EventSystem asks when its list is stale).
+    void BuildHitList();
 
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
