@@ -49,6 +49,7 @@
 #include "game/run/UIController.h"
 #include "game/scenes/EffectPrefabs.h"
 #include "game/scenes/PickUpPrefabs.h"
+#include "game/scenes/SceneParts.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
 #include "game/world/Parallax.h"
@@ -67,9 +68,6 @@ namespace {
 int g_skin = 0;
 std::string g_difficultyTable = "data/difficulty.json";
 
-/// The hero's upper body has a layer of its own that passes through the ground, so that a dead
-/// hero (feet off, upper body on) falls through platforms to the out-of-bounds floor.
-constexpr int kUpperBodyLayer = 19;
 /// The boost bubble's layer: it meets obstacles and nothing else, so that no platform, pick-up or
 /// sensor takes it for the hero.
 constexpr int kBoostBubbleLayer = 24;
@@ -82,29 +80,6 @@ constexpr std::array<const char*, 4> kSkinNames = {"MainCat", "Catpire", "HeroCa
 constexpr float kMagnetReach = 2.5f;
 /// The field's picture is 4 units across at scale 1.
 constexpr float kMagnetArtSize = 4.0f;
-
-/// A sprite object from an art file; pivot (0..1 from left and bottom).
-SpriteRenderer* AddSprite(GameObject& go, const std::string& art, Vector2 pivot, int order) {
-    auto* r = go.AddComponent<SpriteRenderer>();
-    r->SetSprite(Sprite::Load("art/" + art, 100.0f, pivot));
-    r->SetSortingOrder(order);
-    return r;
-}
-
-GameObject* Child(Transform& parent, const char* name, Vector3 local, int layer) {
-    GameObject* go = GameObject::Create(name, &parent);
-    go->transform().SetLocalPosition(local);
-    go->SetLayer(layer);
-    return go;
-}
-
-BoxCollider2D* AddBox(GameObject& go, Vector2 size, Vector2 offset, bool trigger) {
-    auto* box = go.AddComponent<BoxCollider2D>();
-    box->SetSize(size);
-    box->SetOffset(offset);
-    box->SetIsTrigger(trigger);
-    return box;
-}
 
 } // namespace
 

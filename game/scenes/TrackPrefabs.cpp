@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/app/LayersInfo.h"
+#include "game/scenes/SceneParts.h"
 #include "game/world/FallingPlatform.h"
 #include "game/world/FallingPlatformCollisionChecker.h"
 #include "game/world/MovingObstacle.h"
@@ -34,32 +35,7 @@ using namespace engine;
 
 namespace {
 
-/// The hero's upper body layer (it passes through the ground); the sensors ignore it too.
-constexpr int kUpperBodyLayer = 19;
-
 enum Order { kPlatformOrder = 2, kObstacleOrder = 6, kMarkOrder = 8 };
-
-GameObject* Child(Transform& parent, const char* name, Vector3 local = {}, int layer = 0) {
-    GameObject* go = GameObject::Create(name, &parent);
-    go->transform().SetLocalPosition(local);
-    go->SetLayer(layer);
-    return go;
-}
-
-SpriteRenderer* AddSprite(GameObject& go, const std::string& art, Vector2 pivot, int order) {
-    auto* r = go.AddComponent<SpriteRenderer>();
-    r->SetSprite(Sprite::Load("art/" + art, 100.0f, pivot));
-    r->SetSortingOrder(order);
-    return r;
-}
-
-BoxCollider2D* AddBox(GameObject& go, Vector2 size, Vector2 offset, bool trigger) {
-    auto* box = go.AddComponent<BoxCollider2D>();
-    box->SetSize(size);
-    box->SetOffset(offset);
-    box->SetIsTrigger(trigger);
-    return box;
-}
 
 /// A solid one-way surface on the ground layer: the hero lands on it from above and passes
 /// through it from below and the sides.
