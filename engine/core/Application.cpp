@@ -5,7 +5,9 @@
 //   3. Start for components enabled since the last frame
 //   4. fixed steps while the scaled accumulator holds a step (0.02 s): FixedUpdate, then the
 //      physics (modules: FixedStep: transforms -> bodies, step, bodies -> transforms, contact
-//      and trigger callbacks), then WaitForFixedUpdate routines; none while the time scale is 0
+//      and trigger callbacks), then WaitForFixedUpdate routines; none while the time scale is 0;
+//      at most Time::maximumFixedStepsPerFrame (the time beyond is dropped), and none more once
+//      a quit is requested
 //   5. Update; routines whose wait is over; tweens (modules: AfterUpdate); main-thread tasks
 //   6. LateUpdate; animation and armature evaluation (modules: Animate)
 //   7. render: world cameras, then canvases (modules: Render)
@@ -59,7 +61,11 @@ AppState& S() {
 
 std::atomic<bool> g_quit{false};
 
-void OnSignal(int) { g_quit.store(true); }
+void OnSignal(int signal) {
+    g_quit.store(true);
+    // A second signal ends the process at once, whatever the frame is doing.
+    std::signal(signal, SIG_DFL);
+}
 
 bool HasDisplay() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -137,7 +143,14 @@ void Application::RunFrame() {
     if (Time::timeScale() > 0.0f) {
         s.accumulator += Time::deltaTime();
         const double step = Time::fixedDeltaTime();
+        int steps = 0;
         while (s.accumulator + 1e-9 >= step) {
+            if (steps == Time::maximumFixedStepsPerFrame() || isQuitting()) {
+                // Behind by more than a frame can catch up (or told to stop): drop the time.
+                s.accumulator = 0.0;
+                break;
+            }
+            ++steps;
             s.accumulator -= step;
             Time::BeginFixedStep();
             PlayerLoop::RunFixedUpdates();
@@ -185,6 +198,7 @@ void Application::Shutdown() {
     SceneManager::UnloadAll();
     PlayerLoop::Reset();
     MainThread::Reset();
+    PlayerPrefs::SaveBeforeExit();
     PlayerPrefs::Close();
     WallClock::Reset();
     Time::Reset();
@@ -220,8 +234,11 @@ std::vector<EngineModule*> Application::ModuleList() {
 
 bool Application::WriteReport(const std::string& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Logged texts may quote outside bytes that are not UTF-8 (a file's first bytes, a path):
+    // they are replaced, as everywhere JSON is written, instead of throwing.
     if (out)
-        out << Report::Build().dump(2) << "\n";
+        out << Report::Build().dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    out.flush();
     if (!out) {
         Log::Error("cannot write the report to '" + file + "'");
         return false;

@@ -24,11 +24,19 @@ Clocks& C() {
 }
 
 constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+constexpr float kMaximumTimeScale = 100.0f;
+// A third of a second at ten times the speed, in 0.02 s steps.
+constexpr int kMaximumFixedStepsPerFrame = 170;
 
 } // namespace
 
 float Time::timeScale() { return C().timeScale; }
-void Time::SetTimeScale(float scale) { C().timeScale = std::max(0.0f, scale); }
+void Time::SetTimeScale(float scale) {
+    // NaN fails every comparison: it reads as 0.
+    C().timeScale = scale > 0.0f ? std::min(scale, kMaximumTimeScale) : 0.0f;
+}
+float Time::maximumTimeScale() { return kMaximumTimeScale; }
+int Time::maximumFixedStepsPerFrame() { return kMaximumFixedStepsPerFrame; }
 float Time::deltaTime() { return C().inFixed ? C().fixedDeltaTime : C().deltaTime; }
 float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return C().fixedDeltaTime; }

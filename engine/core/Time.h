@@ -7,9 +7,12 @@ namespace engine {
 /// The frame clocks. Seconds throughout. Read from the main thread; written by the frame loop.
 class Time {
 public:
-    /// Scales game time: 0 stops it (the pause), 1 is normal. Never negative.
+    /// Scales game time: 0 stops it (the pause), 1 is normal. Kept within 0..maximumTimeScale:
+    /// a negative or NaN scale reads as 0, a larger (or infinite) one as the maximum.
     static float timeScale();
     static void SetTimeScale(float scale);
+    /// The largest time scale the loop accepts: 100.
+    static float maximumTimeScale();
 
     /// Scaled seconds of the current frame; inside a fixed step it is the fixed step.
     static float deltaTime();
@@ -20,6 +23,9 @@ public:
     static void SetFixedDeltaTime(float seconds);
     /// The largest frame delta the loop accepts: 1/3 s.
     static float maximumDeltaTime();
+    /// The most fixed steps one frame runs; scaled time beyond them is dropped, so a frame that
+    /// falls behind slows the game down instead of stalling it.
+    static int maximumFixedStepsPerFrame();
 
     /// Scaled seconds since start-up (at the start of this frame).
     static double time();

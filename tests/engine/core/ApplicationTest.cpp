@@ -9,7 +9,11 @@
 #include "engine/tasks/MainThread.h"
 #include "tests/support/EngineTest.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,45 @@ TEST_F(ApplicationTest, FixedStepsFollowScaledTimeAndStopAtZero) {
     EXPECT_NEAR(static_cast<double>(steps()), 25.0, 1.0);
 }
 
+class QuittingComponent : public Component {
+public:
+    int fixedUpdates = 0;
+    void FixedUpdate() override {
+        if (++fixedUpdates == 3)
+            Application::Quit(0);
+    }
+};
+
+TEST_F(ApplicationTest, AHugeTimeScaleRunsABoundedNumberOfStepsPerFrame) {
+    GameObject::Create("o")->AddComponent<OrderComponent>();
+    auto steps = [] { return std::count(g_order.begin(), g_order.end(), std::string("physics")); };
+    // What a difficulty step of 1e308 once asked for: one frame ran steps without end.
+    for (float scale : {static_cast<float>(1e308), 3e9f, 1e6f, std::numeric_limits<float>::infinity()}) {
+        Time::SetTimeScale(scale);
+        EXPECT_EQ(Time::timeScale(), Time::maximumTimeScale()) << scale;
+        g_order.clear();
+        Application::RunFrame();
+        EXPECT_GT(steps(), 0);
+        EXPECT_LE(steps(), Time::maximumFixedStepsPerFrame()) << scale;
+    }
+    // The time dropped is not owed to the next frame: at normal speed the steps come back to
+    // about one per 0.02 s at once.
+    Time::SetTimeScale(1.0f);
+    g_order.clear();
+    Application::RunFrames(60);
+    EXPECT_NEAR(static_cast<double>(steps()), 50.0, 1.0);
+    Time::SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST_F(ApplicationTest, AQuitRequestEndsTheFixedStepsOfTheFrame) {
+    auto* quitter = GameObject::Create("q")->AddComponent<QuittingComponent>();
+    Time::SetTimeScale(Time::maximumTimeScale());
+    Application::RunFrame();
+    EXPECT_EQ(quitter->fixedUpdates, 3);
+    EXPECT_TRUE(Application::isQuitting());
+}
+
 TEST(Time, FrameDeltaIsClampedToAThirdOfASecond) {
     Time::Reset();
     Time::BeginFrame(5.0f, 5.0);
@@ -190,4 +233,22 @@ TEST_F(ApplicationTest, ReportHoldsEngineAndGameFields) {
     EXPECT_EQ(r["firstWarnings"][0], "first warning");
     EXPECT_EQ(r["distance"], 42);
     Report::Clear();
+}
+
+TEST_F(ApplicationTest, ReportWithInvalidUtf8InALoggedTextIsWritten) {
+    // A difficulty table starting with the bytes FF FE, quoted in an error line.
+    Log::Error("data/difficulty.json: not valid JSON near '\xFF\xFE{'");
+    const std::filesystem::path file = _dataDir / "report.json";
+    ASSERT_TRUE(Application::WriteReport(file.string()));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Result<Json> parsed = ParseJson(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_NE(parsed.value()["firstErrors"][0].get<std::string>().find("data/difficulty.json"),
+              std::string::npos);
+}
+
+TEST_F(ApplicationTest, ReportThatCannotBeWrittenFails) {
+    EXPECT_FALSE(Application::WriteReport("/dev/full"));
+    EXPECT_FALSE(Application::WriteReport((_dataDir / "no" / "such" / "folder" / "r.json").string()));
 }
