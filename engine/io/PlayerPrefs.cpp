@@ -11,8 +11,18 @@
 namespace engine {
 namespace {
 
+// How long a call waits for a store that another program holds locked. Opening happens once, at
+// start-up; a save happens during play, on the main thread, so it does not wait: a locked store
+// keeps the changes pending for the next save instead of stalling frames.
+constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kSaveBusyTimeoutMs = 0;
+constexpr int kLastSaveBusyTimeoutMs = 2000;
+
 struct PrefsState {
     sqlite3* db = nullptr;
+    // A save failed and its changes wait for the next one (the store was locked, say).
+    bool retryPending = false;
+    bool lockReported = false;
     std::filesystem::path file;
     bool openFailed = false;
     // Changes not yet saved: a value, or nullopt for a deleted key.
@@ -46,7 +56,7 @@ sqlite3* TryOpen(const std::filesystem::path& file, std::string& error, bool& co
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     std::string why;
     if (!Exec(db, "PRAGMA journal_mode=WAL;", &why) || !Exec(db, "PRAGMA synchronous=FULL;", &why) ||
         !Exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
@@ -69,6 +79,12 @@ sqlite3* TryOpen(const std::filesystem::path& file, std::string& error, bool& co
         error = Describe(db);
     }
     sqlite3_finalize(check);
+    // A store another program holds locked past the timeout is busy, not broken: it stays where it is.
+    const int checkCode = sqlite3_errcode(db);
+    if (!healthy && (checkCode == SQLITE_BUSY || checkCode == SQLITE_LOCKED)) {
+        sqlite3_close(db);
+        return nullptr;
+    }
     if (!healthy) {
         corrupt = true;
         sqlite3_close(db);
@@ -77,8 +93,27 @@ sqlite3* TryOpen(const std::filesystem::path& file, std::string& error, bool& co
     return db;
 }
 
+/// ".corrupt-<unix time>", with "-2", "-3", ... when a copy of that name is kept already (two
+/// starts in one second, or every start of a --seed run, whose clock is fixed).
+std::string FreeCorruptSuffix(const std::filesystem::path& file) {
+    const std::string base = ".corrupt-" + std::to_string(WallClock::UtcNowUnixSeconds());
+    for (int n = 1;; ++n) {
+        const std::string suffix = n == 1 ? base : base + "-" + std::to_string(n);
+        bool taken = false;
+        for (const char* extra : {"", "-wal", "-shm"}) {
+            std::filesystem::path candidate = file;
+            candidate += suffix;
+            candidate += extra;
+            std::error_code ec;
+            taken = taken || std::filesystem::exists(std::filesystem::symlink_status(candidate, ec));
+        }
+        if (!taken)
+            return suffix;
+    }
+}
+
 void MoveAside(const std::filesystem::path& file) {
-    const std::string suffix = ".corrupt-" + std::to_string(WallClock::UtcNowUnixSeconds());
+    const std::string suffix = FreeCorruptSuffix(file);
     for (const char* extra : {"", "-wal", "-shm"}) {
         std::filesystem::path from = file;
         from += extra;
@@ -109,6 +144,8 @@ std::optional<std::string> ReadStored(std::string_view key) {
         return std::nullopt;
     sqlite3_stmt* stmt = nullptr;
     std::optional<std::string> out;
+    // A read that came back empty because of a lock would read as a missing record: reads wait.
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1;", -1, &stmt, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -120,6 +157,7 @@ std::optional<std::string> ReadStored(std::string_view key) {
         Log::Error("PlayerPrefs: cannot read '" + std::string(key) + "': " + Describe(db));
     }
     sqlite3_finalize(stmt);
+    sqlite3_busy_timeout(db, kSaveBusyTimeoutMs);
     return out;
 }
 
@@ -139,6 +177,8 @@ bool PlayerPrefs::Open(const std::filesystem::path& file) {
         MoveAside(file);
         s.db = TryOpen(file, error, corrupt);
     }
+    if (s.db != nullptr)
+        sqlite3_busy_timeout(s.db, kSaveBusyTimeoutMs);
     if (s.db == nullptr) {
         s.openFailed = true;
         Log::Error("PlayerPrefs: cannot open '" + file.string() + "': " + error +
@@ -156,6 +196,18 @@ void PlayerPrefs::Close() {
     s.openFailed = false;
     s.pending.clear();
     s.deleteAll = false;
+    s.retryPending = false;
+    s.lockReported = false;
+}
+
+bool PlayerPrefs::SaveBeforeExit() {
+    PrefsState& s = S();
+    if (!s.retryPending || s.db == nullptr)
+        return true;
+    sqlite3_busy_timeout(s.db, kLastSaveBusyTimeoutMs);
+    const bool saved = Save();
+    sqlite3_busy_timeout(s.db, kSaveBusyTimeoutMs);
+    return saved;
 }
 
 std::filesystem::path PlayerPrefs::path() { return S().file; }
@@ -201,7 +253,19 @@ bool PlayerPrefs::Save() {
         return true;
     std::string error;
     if (!Exec(db, "BEGIN IMMEDIATE;", &error)) {
-        Log::Error("PlayerPrefs: cannot write '" + s.file.string() + "': " + error);
+        s.retryPending = true;
+        const int code = sqlite3_errcode(db);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            // Said once per lock, not at every retry.
+            if (!s.lockReported)
+                Log::Warning(
+                    "PlayerPrefs: '" + s.file.string() +
+                    "' is locked by another program; the changes are kept and saved once it is free");
+            s.lockReported = true;
+        } else {
+            Log::Error("PlayerPrefs: cannot write '" + s.file.string() + "': " + error +
+                       "; changes kept for the next save");
+        }
         return false;
     }
     bool ok = true;
@@ -232,12 +296,15 @@ bool PlayerPrefs::Save() {
         ok = false;
     if (!ok) {
         Exec(db, "ROLLBACK;");
+        s.retryPending = true;
         Log::Error("PlayerPrefs: cannot write '" + s.file.string() + "': " + error +
                    "; changes kept for the next save");
         return false;
     }
     s.pending.clear();
     s.deleteAll = false;
+    s.retryPending = false;
+    s.lockReported = false;
     return true;
 }
 

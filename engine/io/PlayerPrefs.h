@@ -22,8 +22,13 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     /// Writes the pending changes. False (with an error logged naming the file) when the store
-    /// cannot be written; the changes then stay pending for the next Save.
+    /// cannot be written; the changes then stay pending for the next Save. A store that another
+    /// program holds locked is not waited for (the frame goes on): Save answers false at once,
+    /// with one warning per lock, and a later Save writes the changes.
     static bool Save();
+    /// At exit: when a Save failed and its changes still wait, tries once more, waiting up to
+    /// 2 s for a lock to clear. True when nothing is left unsaved.
+    static bool SaveBeforeExit();
 
     /// Opens the store at a file (by default <data dir>/prefs.db, opened on first use).
     static bool Open(const std::filesystem::path& file);

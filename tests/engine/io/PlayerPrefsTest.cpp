@@ -1,11 +1,15 @@
 #include "engine/io/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WallClock.h"
 #include "tests/support/EngineTest.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -83,6 +87,28 @@ TEST_F(PlayerPrefsTest, AFileThatIsNotADatabaseIsKeptAsideAndAFreshStoreBegins) 
     EXPECT_EQ(kept, 1);
 }
 
+TEST_F(PlayerPrefsTest, ASecondCorruptStoreInTheSameSecondKeepsBothCopies) {
+    // A --seed run fixes the clock, and two starts in one second read the same whole second:
+    // both gave the same name, and the second copy replaced the first.
+    WallClock::SetFixed(WallClock::StartTicksForSeed(7));
+    const std::string first = "first broken store " + std::string(4000, 'a');
+    const std::string second = "second broken store " + std::string(4000, 'b');
+    for (const std::string& garbage : {first, second}) {
+        PlayerPrefs::Close();
+        std::ofstream(_dir / "prefs.db", std::ios::binary | std::ios::trunc) << garbage;
+        ASSERT_TRUE(PlayerPrefs::Open(_dir / "prefs.db"));
+    }
+    WallClock::Reset();
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(_dir.path())) {
+        if (entry.path().filename().string().rfind("prefs.db.corrupt-", 0) != 0)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        kept.insert(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{first, second}));
+}
+
 TEST_F(PlayerPrefsTest, AProcessKilledWhileSavingLeavesEveryKeyOldOrNew) {
     PlayerPrefs::Close();
     constexpr int kKeys = 20;
@@ -115,4 +141,46 @@ TEST_F(PlayerPrefsTest, AProcessKilledWhileSavingLeavesEveryKeyOldOrNew) {
             EXPECT_EQ(PlayerPrefs::GetString("key" + std::to_string(k)), first) << "key" << k;
         PlayerPrefs::Close();
     }
+}
+
+TEST_F(PlayerPrefsTest, ALockedStoreDoesNotHoldUpASaveAndTheChangesAreSavedOnceItIsFree) {
+    // Another program holds the store locked, as a second copy of the game or a backup tool may.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir / "prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    PlayerPrefs::SetString("playerSave.zorv", "{\"Coins\":7}");
+    LogCapture log;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::Save());
+    // Each save used to wait the whole 2 s lock timeout on the main thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << "one warning per lock";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "locked by another program"));
+    EXPECT_EQ(PlayerPrefs::GetString("playerSave.zorv"), "{\"Coins\":7}") << "the change is still there";
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("playerSave.zorv"), "{\"Coins\":7}");
+    sqlite3_close(other);
+}
+
+TEST_F(PlayerPrefsTest, AChangeLeftByALockedSaveIsWrittenAtExitOnceTheLockClears) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir / "prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerPrefs::SetString("k", "v");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    // The other program lets go while the game is on its way out.
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(PlayerPrefs::SaveBeforeExit());
+    release.join();
+    sqlite3_close(other);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
 }
