@@ -53,6 +53,12 @@ public:
     /// ownership first; duplicates are not refused.
     bool AddNewSkin(CharacterSkin skin);
     [[nodiscard]] bool CheckOwnedSkin(CharacterSkin skin) const;
+    /// Puts values no game could have written back into range, field by field, and returns one
+    /// text per change naming the field and the value: a TutorialState or CurrentSkin outside
+    /// its enumeration becomes Start or MainCat, unknown OwnedSkins are dropped (MainCat stays
+    /// when none is left), negative Coins, HighScore and Sessions become 0 and RewardVideoCount
+    /// is kept within 0..MaxRewardVideoCounts. Everything else in the record stays as it was.
+    std::vector<std::string> RepairOutOfRange();
 
     template <class V> void VisitFields(V& v) {
         v("UserId", UserId);

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/WallClock.h"
 #include "game/player/PlayerPrefsGameDataSerializer.h"
+#include "game/player/PlayerPrefsRecordStore.h"
 #include "game/player/PlayerPrefsSerializer.h"
 #include "game/remote_config/FirebaseRemoteConfig.h"
 
@@ -23,6 +24,7 @@ using Services::RemoteConfigs::IRemoteConfig;
 using ZorvGames::InnerPlayer::PlayerData;
 using ZorvGames::Utilities::Serializer::IDataSerializer;
 using ZorvGames::Utilities::Serializer::PlayerPrefsGameDataSerializer;
+using ZorvGames::Utilities::Serializer::PlayerPrefsRecordStore;
 using ZorvGames::Utilities::Serializer::PlayerPrefsSerializer;
 
 struct ManagerState {
@@ -54,6 +56,26 @@ engine::GameObject& RootOf(engine::GameObject& object) {
     while (t->parent() != nullptr)
         t = t->parent();
     return t->gameObject();
+}
+
+/// Balance values from the store or the remote service are outside input: a value no run can use
+/// goes back to its default, with a warning naming it.
+void CheckBalanceValues(GameData& data, const char* from) {
+    for (const std::string& replaced : data.ResetOutOfRangeValues())
+        engine::Log::Warning(std::string("[ProgressManager] the ") + from + " balance record: " + replaced);
+}
+
+/// A stored record had values no game writes: the text as it was is kept beside it (as a
+/// corrupt copy is), the repaired record is saved over it at the next save.
+void KeepRepairedOriginal(const std::vector<std::string>& changes) {
+    const std::string key = ProgressManager::saver().SaveName();
+    std::string copy;
+    if (std::optional<std::string> original = PlayerPrefsRecordStore::LoadText(key))
+        copy = PlayerPrefsRecordStore::KeepCopy(key, *original);
+    for (const std::string& change : changes)
+        engine::Log::Warning("[ProgressManager] the stored player record: " + change +
+                             (copy.empty() ? std::string() : " (the stored text is kept as '" + copy + "')"));
+    S().isDataDirty = true;
 }
 
 } // namespace
@@ -90,6 +112,8 @@ PlayerData& ProgressManager::playerData() {
         s.playerData = saver().Load();
         if (!s.playerData)
             s.playerData = CreateDefaultData(std::string());
+        else if (const std::vector<std::string> changes = s.playerData->RepairOutOfRange(); !changes.empty())
+            KeepRepairedOriginal(changes);
     }
     return *s.playerData;
 }
@@ -134,6 +158,8 @@ DataMergeResult ProgressManager::MergeData(std::string_view newJsonData) {
                            merged.error() + "); the local record stays");
         return DataMergeResult::EmptyData;
     }
+    for (const std::string& change : record.RepairOutOfRange())
+        engine::Log::Warning("[ProgressManager] the cloud copy of the player record: " + change);
     return sameUser ? DataMergeResult::CloudDataNewest : DataMergeResult::UserIDMismatch;
 }
 
@@ -276,7 +302,9 @@ GameData& ProgressManager::gameData() {
     if (s.gameData)
         return *s.gameData;
     s.gameData = RemoteConfigSerializer().Load();
-    if (!s.gameData)
+    if (s.gameData)
+        CheckBalanceValues(*s.gameData, "stored");
+    else
         s.gameData.emplace();
     if (!s.remoteConfigProvider)
         s.remoteConfigProvider = std::make_unique<FirebaseRemoteConfig<GameData>>();
@@ -300,6 +328,7 @@ GameData& ProgressManager::gameData() {
 
 void ProgressManager::SetGameData(GameData data) {
     ManagerState& s = S();
+    CheckBalanceValues(data, "new");
     s.gameData = std::move(data);
     RemoteConfigSerializer().Save(*s.gameData);
 }

@@ -21,6 +21,25 @@ bool IsPlainHost(const std::string& host) {
 
 GameData::GameData() : storeUrl(DefaultStoreUrl()) {}
 
+std::vector<std::string> GameData::ResetOutOfRangeValues() {
+    const PickUpsValue defaults;
+    std::vector<std::string> replaced;
+    auto check = [&](const char* name, int& value, int fallback, int max) {
+        if (value >= 0 && value <= max)
+            return;
+        replaced.push_back(std::string("pickUpsValue.") + name + " " + std::to_string(value) +
+                           " is outside 0.." + std::to_string(max) + "; the default " +
+                           std::to_string(fallback) + " is used");
+        value = fallback;
+    };
+    check("SMALL_PICKUP", pickUpsValue.SMALL_PICKUP, defaults.SMALL_PICKUP, MAX_PICKUP_SCORE);
+    check("MEDIUM_PICKUP", pickUpsValue.MEDIUM_PICKUP, defaults.MEDIUM_PICKUP, MAX_PICKUP_SCORE);
+    check("LARGE_PICKUP", pickUpsValue.LARGE_PICKUP, defaults.LARGE_PICKUP, MAX_PICKUP_SCORE);
+    check("GIANT_PICKUP", pickUpsValue.GIANT_PICKUP, defaults.GIANT_PICKUP, MAX_PICKUP_SCORE);
+    check("COIN", pickUpsValue.COIN, defaults.COIN, MAX_COIN_VALUE);
+    return replaced;
+}
+
 std::string GameData::ToJson() const { return engine::JsonUtility::ToJson(*this); }
 
 std::string GameData::DefaultStoreUrl() {

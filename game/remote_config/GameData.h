@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Services::RemoteConfigs {
 
@@ -25,6 +26,11 @@ public:
         }
     };
 
+    /// The range a stored or remote pick-up value must lie in: a run adds them up thousands of
+    /// times, so a larger (or negative) value would wreck the score or the coin balance.
+    static constexpr int MAX_PICKUP_SCORE = 10000;
+    static constexpr int MAX_COIN_VALUE = 100;
+
     /// Setting that names the host of the app store's web page.
     static constexpr const char* STORE_HOST_SETTING = "links.storeHost";
     static constexpr const char* DEFAULT_STORE_HOST = "play.google.com";
@@ -45,6 +51,9 @@ public:
     void Dispose() {}
     /// The compact JSON text, keys in field order.
     std::string ToJson() const;
+    /// Puts every pick-up value outside its range (0..MAX_PICKUP_SCORE, COIN 0..MAX_COIN_VALUE)
+    /// back to its default; returns one text per value replaced, naming the field and the value.
+    std::vector<std::string> ResetOutOfRangeValues();
     /// "https://<store host>/store/apps/details?id=com.zorv.pawbolt", the host from the settings.
     static std::string DefaultStoreUrl();
 

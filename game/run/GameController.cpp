@@ -15,6 +15,9 @@
 #include "game/run/UIController.h"
 #include "game/world/Obstacle.h"
 
+#include <algorithm>
+#include <limits>
+
 using PawBolt::Sounds::MusicSounds;
 using PawBolt::Sounds::SFXSounds;
 using Player::ProgressManager;
@@ -67,8 +70,19 @@ void GameController::GetNewDifficultyInfo() {
     _curDifficultyInfoIndex += 1;
 }
 
+namespace {
+/// a + b kept inside int's range: a score or coin count stops at the top instead of wrapping.
+int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+} // namespace
+
+void GameController::AddCoins(int val) { _curCoins = SaturatingAdd(_curCoins, val); }
+
 void GameController::AddScore(int amount) {
-    _curScore += amount;
+    _curScore = SaturatingAdd(_curScore, amount);
     if (_maxScore >= 1 && _curScore >= _maxScore)
         GetNewDifficultyInfo(); // at most one step per call
     if (_uiController)
@@ -123,7 +137,7 @@ bool GameController::ItemPicked(PickUpValue type) {
         _charState->TurnOnMagnet();
         return true;
     case PickUpValue::CoinValue:
-        _curCoins += values.COIN;
+        AddCoins(values.COIN);
         return true;
     case PickUpValue::ShieldValue:
         if (!_charState || _charState->HasShield() || _charState->Boosted() || _charState->MagnetActive())
@@ -212,5 +226,6 @@ void GameController::SaveNewPlayerData() {
     }
     ProgressManager::AddCoins(_curCoins);
     if (_uiController)
-        _uiController->ShowResultScreen(ResultScreenInfo{_curScore, best, coinsBefore + _curCoins});
+        _uiController->ShowResultScreen(
+            ResultScreenInfo{_curScore, best, SaturatingAdd(coinsBefore, _curCoins)});
 }

@@ -56,7 +56,7 @@ public:
     void ResolveAction(std::string_view tag);
     void AddScore(int amount);
     void SetScore(double val);
-    void AddCoins(int val) { _curCoins += val; }
+    void AddCoins(int val);
     void RemoveHp(int amount);
     void AddHp(int amount);
     float GetCurrentHp() const { return _curHp; }

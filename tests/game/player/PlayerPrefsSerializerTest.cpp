@@ -81,24 +81,30 @@ TYPED_TEST(PrefsSerializerTest, DeletedOrEmptyRecordLoadsAsNone) {
 
 TYPED_TEST(PrefsSerializerTest, UnreadableTextIsKeptAsCorruptCopyAndLoadsAsNone) {
     const std::string key = ExpectedKey<TypeParam>();
-    const std::string corruptKey = key + ".corrupt";
-    // Not JSON; a field of the wrong type; the same text again; JSON that is no object.
-    const char* const cases[] = {
-        R"({"UserId":"u1","Currencies":{"Coi)",
-        R"({"HighScore":"many","version":"many"})",
-        R"({"HighScore":"many","version":"many"})",
-        R"([1,2,3])",
+    // Not JSON; a field of the wrong type; the same text again; JSON that is no object. Each new
+    // broken text gets a copy of its own: a second corrupt store never replaces the first copy.
+    const struct {
+        const char* text;
+        const char* copy;
+    } cases[] = {
+        {R"({"UserId":"u1","Currencies":{"Coi)", ".corrupt"},
+        {R"({"HighScore":"many","version":"many"})", ".corrupt-2"},
+        {R"({"HighScore":"many","version":"many"})", ".corrupt-2"},
+        {R"([1,2,3])", ".corrupt-3"},
     };
-    for (const std::string text : cases) {
-        SCOPED_TRACE(text);
-        PlayerPrefs::SetString(key, text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string corruptKey = key + c.copy;
+        PlayerPrefs::SetString(key, c.text);
         ASSERT_TRUE(PlayerPrefs::Save());
         engine::LogCapture log;
         EXPECT_FALSE(this->_serializer.Load().has_value());
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'" + key + "'"));
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'" + corruptKey + "'"));
         this->Reopen();
-        EXPECT_EQ(PlayerPrefs::GetString(corruptKey), text);
-        EXPECT_EQ(PlayerPrefs::GetString(key), text) << "the original stays until a save replaces it";
+        EXPECT_EQ(PlayerPrefs::GetString(corruptKey), c.text);
+        EXPECT_EQ(PlayerPrefs::GetString(key), c.text) << "the original stays until a save replaces it";
     }
+    EXPECT_EQ(PlayerPrefs::GetString(key + ".corrupt"), cases[0].text) << "the first copy survives";
+    EXPECT_FALSE(PlayerPrefs::HasKey(key + ".corrupt-4"));
 }

@@ -450,3 +450,69 @@ TEST_F(ProgressManagerTest, WithoutNetworkOrStoredCopyEveryReaderSeesTheDefaults
     EXPECT_EQ(data.pickUpsValue.COIN, 1);
     EXPECT_EQ(data.ToJson(), GameData().ToJson());
 }
+
+TEST_F(ProgressManagerTest, PickUpValuesOutsideTheirRangeFromStoreOrRemoteFallBackToTheDefaults) {
+    // What the probe stored: a small cracker worth 2147483647 overflowed the score.
+    PlayerPrefs::SetString(
+        kGameDataKey,
+        R"({"pickUpsValue":{"SMALL_PICKUP":2147483647,"MEDIUM_PICKUP":-25,"COIN":-2147483648}})");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    _remote->serverValues = {{"pickUpsValue", R"({"LARGE_PICKUP":60,"COIN":2147483647})"}};
+    engine::LogCapture log;
+    const GameData& stored = ProgressManager::gameData();
+    EXPECT_EQ(stored.pickUpsValue.SMALL_PICKUP, 5);
+    EXPECT_EQ(stored.pickUpsValue.MEDIUM_PICKUP, 25);
+    EXPECT_EQ(stored.pickUpsValue.COIN, 1);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, "pickUpsValue.SMALL_PICKUP 2147483647 is outside 0..10000"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "pickUpsValue.COIN -2147483648"));
+
+    _remote->CompleteFetch(RemoteConfigService::FetchOutcome{});
+    engine::Application::RunFrame();
+    const GameData& fetched = ProgressManager::gameData();
+    EXPECT_EQ(fetched.pickUpsValue.LARGE_PICKUP, 60) << "a value in range is taken";
+    EXPECT_EQ(fetched.pickUpsValue.COIN, 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "pickUpsValue.COIN 2147483647 is outside 0..100"));
+    EXPECT_EQ(PlayerPrefs::GetString(kGameDataKey), fetched.ToJson()) << "only checked values are stored";
+}
+
+TEST_F(ProgressManagerTest, OutOfRangeValuesInTheStoredRecordAreRepairedAndTheOriginalKept) {
+    // What the probe stored; the game took these and wrote them back.
+    const std::string stored =
+        R"({"UserId":"u9","UserName":"Cat","HighScore":500,"TutorialState":99,"Currencies":{"Coins":-2147483648},)"
+        R"("Settings":{"CurrentSkin":99,"MusicOn":false},"OwnedSkins":[99,2,-7],"Sessions":-4,"RewardVideoCount":9})";
+    PlayerPrefs::SetString(kPlayerKey, stored);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    engine::LogCapture log;
+    const PlayerData& data = ProgressManager::playerData();
+    EXPECT_EQ(data.TutorialState, ZorvGames::InnerPlayer::TutorialState::Start);
+    EXPECT_EQ(data.Settings.CurrentSkin, 0);
+    ASSERT_TRUE(data.OwnedSkins.has_value());
+    EXPECT_EQ(*data.OwnedSkins, std::vector<CharacterSkin>{CharacterSkin::HeroCat});
+    EXPECT_EQ(data.Currencies.Coins, 0);
+    EXPECT_EQ(data.Sessions, 0);
+    EXPECT_EQ(data.RewardVideoCount, PlayerData::MaxRewardVideoCounts);
+    // Whatever was in range stays.
+    EXPECT_EQ(data.UserId, "u9");
+    EXPECT_EQ(data.HighScore, 500);
+    EXPECT_FALSE(data.Settings.MusicOn);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "TutorialState 99 is out of range"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "OwnedSkins holds -7"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Currencies.Coins -2147483648"));
+    EXPECT_EQ(PlayerPrefs::GetString("playerSave.zorv.corrupt"), stored);
+
+    // The repaired record replaces the stored one at the next save; the original copy stays.
+    engine::Application::RunFrames(ProgressManager::SAVE_CHECK_FRAMES);
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetString(kPlayerKey), ProgressManager::playerData().ToJson());
+    EXPECT_EQ(PlayerPrefs::GetString("playerSave.zorv.corrupt"), stored);
+
+    // A cloud copy with the same faults is repaired as it is merged.
+    const std::string cloud = R"({"UserId":"u9","LastTime":)" +
+                              std::to_string(ProgressManager::playerData().LastTime + 1) +
+                              R"(,"TutorialState":-1,"Settings":{"CurrentSkin":7},"OwnedSkins":[99]})";
+    EXPECT_EQ(ProgressManager::MergeData(cloud), DataMergeResult::CloudDataNewest);
+    EXPECT_EQ(ProgressManager::playerData().TutorialState, ZorvGames::InnerPlayer::TutorialState::Start);
+    EXPECT_EQ(ProgressManager::playerData().Settings.CurrentSkin, 0);
+    EXPECT_EQ(*ProgressManager::playerData().OwnedSkins, std::vector<CharacterSkin>{CharacterSkin::MainCat});
+}

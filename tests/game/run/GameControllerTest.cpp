@@ -4,6 +4,8 @@
 #include "game/world/Obstacle.h"
 #include "tests/game/run/RunSceneTest.h"
 
+#include <limits>
+
 using engine::GameObject;
 
 namespace {
@@ -53,6 +55,15 @@ TEST_F(GameControllerTest, PickUpsScoreCoinAndPowerUpsByTheBalanceRecord) {
         EXPECT_EQ(gc->currentScore() - score, row.score) << static_cast<int>(row.value);
         EXPECT_EQ(gc->currentCoins() - coins, row.coins) << static_cast<int>(row.value);
     }
+}
+
+TEST_F(GameControllerTest, ScoreAndRunCoinsStopAtTheLargestNumberInsteadOfWrapping) {
+    gc->AddScore(std::numeric_limits<int>::max() - 3);
+    EXPECT_TRUE(gc->PublishItemPicked(PickUpValue::SmallValue));
+    EXPECT_EQ(gc->currentScore(), std::numeric_limits<int>::max());
+    gc->AddCoins(std::numeric_limits<int>::max());
+    EXPECT_TRUE(gc->PublishItemPicked(PickUpValue::CoinValue));
+    EXPECT_EQ(gc->currentCoins(), std::numeric_limits<int>::max());
 }
 
 TEST_F(GameControllerTest, PowerUpPickUpsAreRefusedWhileAnotherOneIsOn) {
