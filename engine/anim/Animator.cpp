@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -57,7 +58,7 @@ void Evaluate(const ClipCurve& curve, float time, float (&out)[4]) {
 bool Animator::LoadController(const std::string& relativePath) {
     auto loaded = AnimatorController::Load(relativePath);
     if (!loaded.ok()) {
-        Log::Error("Animator on '" + gameObject().name() + "': " + loaded.error());
+        Application::Fail("Animator on '" + gameObject().name() + "': " + loaded.error());
         SetController(nullptr);
         return false;
     }

@@ -1,8 +1,9 @@
 #include "engine/anim/AnimatorController.h"
 
-#include "engine/io/Json.h"
 #include "engine/io/AssetFile.h"
+#include "engine/io/Json.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,7 +31,16 @@ std::string Text(const Json& v, const std::string& where) {
 float Number(const Json& v, const std::string& where) {
     if (!v.is_number())
         throw Failure{where + ": expected a number"};
-    return v.get<float>();
+    const float f = v.get<float>();
+    // 1e39 reads as infinity: it would surface later, far from this file, as a physics error.
+    if (!std::isfinite(f))
+        throw Failure{where + ": " + v.dump() + " is not a finite number"};
+    return f;
+}
+
+void OnlyKeys(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
+    if (std::string e = UnknownKeyError(object, allowed); !e.empty())
+        throw Failure{where + ": " + e};
 }
 
 bool IsColorProperty(ClipProperty p) { return p == ClipProperty::Color; }
@@ -53,6 +63,7 @@ ClipProperty PropertyFrom(const std::string& name, const std::string& where) {
 AnimationClip ParseClip(const std::string& name, const Json& j, const std::string& where) {
     if (!j.is_object())
         throw Failure{where + ": expected an object"};
+    OnlyKeys(j, where, {"duration", "loop", "curves", "events"});
     AnimationClip clip;
     clip.name = name;
     clip.duration = Number(Need(j, "duration", where), where + ".duration");
@@ -71,6 +82,7 @@ AnimationClip ParseClip(const std::string& name, const Json& j, const std::strin
             const std::string cw = where + ".curves[" + std::to_string(c) + "]";
             if (!cj.is_object())
                 throw Failure{cw + ": expected an object"};
+            OnlyKeys(cj, cw, {"path", "property", "keys"});
             ClipCurve curve;
             if (auto p = cj.find("path"); p != cj.end())
                 curve.path = Text(*p, cw + ".path");
@@ -84,6 +96,7 @@ AnimationClip ParseClip(const std::string& name, const Json& j, const std::strin
                 const std::string kw = cw + ".keys[" + std::to_string(k) + "]";
                 if (!kj.is_object())
                     throw Failure{kw + ": expected an object"};
+                OnlyKeys(kj, kw, {"time", "value", "ease"});
                 ClipKey key;
                 key.time = Number(Need(kj, "time", kw), kw + ".time");
                 if (key.time < last || key.time < 0.0f || key.time > clip.duration + 1e-6f)
@@ -125,6 +138,7 @@ AnimationClip ParseClip(const std::string& name, const Json& j, const std::strin
             const Json& ej = (*it)[e];
             if (!ej.is_object())
                 throw Failure{ew + ": expected an object"};
+            OnlyKeys(ej, ew, {"time", "function"});
             ClipEvent ev;
             ev.time = Number(Need(ej, "time", ew), ew + ".time");
             if (ev.time < 0.0f || ev.time > clip.duration + 1e-6f)
@@ -169,6 +183,8 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
     try {
         if (!j.is_object())
             throw Failure{"the top level must be an object"};
+        OnlyKeys(j, "controller",
+                 {"updateMode", "parameters", "clips", "states", "defaultState", "transitions"});
         if (auto it = j.find("updateMode"); it != j.end()) {
             const std::string mode = Text(*it, "updateMode");
             if (mode != "scaled" && mode != "unscaled")
@@ -183,6 +199,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
                 const Json& pj = (*it)[i];
                 if (!pj.is_object())
                     throw Failure{w + ": expected an object"};
+                OnlyKeys(pj, w, {"name", "type", "default"});
                 AnimatorParameter p;
                 p.name = Text(Need(pj, "name", w), w + ".name");
                 const std::string type = Text(Need(pj, "type", w), "parameter '" + p.name + "'.type");
@@ -213,6 +230,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
             const Json& sj = states[i];
             if (!sj.is_object())
                 throw Failure{w + ": expected an object"};
+            OnlyKeys(sj, w, {"name", "clip", "speed"});
             AnimatorState s;
             s.name = Text(Need(sj, "name", w), w + ".name");
             if (auto cl = sj.find("clip"); cl != sj.end() && !cl->is_null()) {
@@ -242,6 +260,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
                 const std::string w = "transition " + std::to_string(i);
                 if (!tj.is_object())
                     throw Failure{w + ": expected an object"};
+                OnlyKeys(tj, w, {"from", "to", "hasExitTime", "exitTime", "conditions"});
                 AnimatorTransition t;
                 const std::string from = Text(Need(tj, "from", w), w + ".from");
                 const std::string to = Text(Need(tj, "to", w), w + ".to");
@@ -261,6 +280,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
                     if (!conds->is_array())
                         throw Failure{w + ".conditions: expected an array"};
                     for (const Json& cj : *conds) {
+                        OnlyKeys(cj, w + ".conditions", {"parameter", "equals"});
                         AnimatorCondition cond;
                         const std::string pname = Text(Need(cj, "parameter", w), w + ".parameter");
                         cond.parameter = c->FindParameter(pname);

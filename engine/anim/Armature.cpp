@@ -1,5 +1,6 @@
 #include "engine/anim/Armature.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -55,7 +56,7 @@ const ArmatureData::Key* StepKey(const std::vector<ArmatureData::Key>& keys, flo
 bool Armature::Load(const std::string& relativePath, const std::string& skin) {
     auto loaded = ArmatureData::Load(relativePath);
     if (!loaded.ok()) {
-        Log::Error("Armature on '" + gameObject().name() + "': " + loaded.error());
+        Application::Fail("Armature on '" + gameObject().name() + "': " + loaded.error());
         SetData(nullptr, skin);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/Paths.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,15 @@ float Num(const Json& obj, const char* key, float fallback, const std::string& w
         return fallback;
     if (!it->is_number())
         throw Failure{where + ": \"" + key + "\" must be a number"};
-    return it->get<float>();
+    const float f = it->get<float>();
+    if (!std::isfinite(f))
+        throw Failure{where + ": \"" + key + "\" " + it->dump() + " is not a finite number"};
+    return f;
+}
+
+void OnlyKeys(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
+    if (std::string e = UnknownKeyError(object, allowed); !e.empty())
+        throw Failure{where + ": " + e};
 }
 
 std::string Str(const Json& obj, const char* key, const std::string& where, bool required = true) {
@@ -57,6 +66,8 @@ Keys(const Json& track, const char* kind, float duration, const std::string& whe
         const Json& kj = list[i];
         if (!kj.is_object())
             throw Failure{kw + ": expected an object"};
+        // Every key kind reads its own value fields; time and ease are shared.
+        OnlyKeys(kj, kw, {"time", "ease", "x", "y", "value"});
         ArmatureData::Key k;
         k.time = Num(kj, "time", 0.0f, kw);
         if (k.time < last || k.time < 0.0f || k.time > duration + 1e-5f)
@@ -135,6 +146,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
     try {
         if (!j.is_object())
             throw Failure{"the top level must be an object"};
+        OnlyKeys(j, "armature", {"name", "pixelsPerUnit", "bones", "slots", "skins", "points", "animations"});
         a->name = Str(j, "name", "armature", false);
         a->pixelsPerUnit = Num(j, "pixelsPerUnit", 100.0f, "armature");
         if (!(a->pixelsPerUnit > 0.0f))
@@ -148,6 +160,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
             Bone b;
             b.name = Str(bj, "name", "bone " + std::to_string(i));
             const std::string w = "bone '" + b.name + "'";
+            OnlyKeys(bj, w, {"name", "parent", "x", "y", "rotation", "scaleX", "scaleY"});
             if (a->FindBone(b.name) >= 0)
                 throw Failure{w + " is listed twice"};
             const std::string parent = Str(bj, "parent", w, false);
@@ -175,6 +188,8 @@ ArmatureData::Parse(std::string_view text, std::string source,
             auto& pieces = a->skins[s.key()];
             for (auto d = s.value().begin(); d != s.value().end(); ++d) {
                 const std::string w = "skin '" + s.key() + "', display '" + d.key() + "'";
+                OnlyKeys(d.value(), w,
+                         {"image", "x", "y", "rotation", "scaleX", "scaleY", "pivotX", "pivotY"});
                 Display disp;
                 disp.image = Str(d.value(), "image", w);
                 if (imageExists && !imageExists(disp.image))
@@ -196,6 +211,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
             Slot s;
             s.name = Str(sj, "name", "slot " + std::to_string(i));
             const std::string w = "slot '" + s.name + "'";
+            OnlyKeys(sj, w, {"name", "bone", "display", "color"});
             if (a->FindSlot(s.name) >= 0)
                 throw Failure{w + " is listed twice"};
             const std::string bone = Str(sj, "bone", w);
@@ -215,6 +231,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
             Point p;
             p.name = Str(points[i], "name", "point " + std::to_string(i));
             const std::string w = "point '" + p.name + "'";
+            OnlyKeys(points[i], w, {"name", "bone", "x", "y"});
             const std::string bone = Str(points[i], "bone", w);
             p.bone = a->FindBone(bone);
             if (p.bone < 0)
@@ -230,6 +247,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
             Animation anim;
             anim.name = Str(aj, "name", "animation " + std::to_string(i));
             const std::string w = "animation '" + anim.name + "'";
+            OnlyKeys(aj, w, {"name", "duration", "playTimes", "bones", "slots"});
             if (a->FindAnimation(anim.name) >= 0)
                 throw Failure{w + " is listed twice"};
             anim.duration = Num(aj, "duration", 0, w);
@@ -244,6 +262,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
                     throw Failure{w + ": \"bones\" must be an object"};
                 for (auto b = bt->begin(); b != bt->end(); ++b) {
                     const std::string bw = w + ", bone '" + b.key() + "'";
+                    OnlyKeys(b.value(), bw, {"translate", "rotate", "scale"});
                     BoneTrack track;
                     track.bone = a->FindBone(b.key());
                     if (track.bone < 0)
@@ -270,6 +289,7 @@ ArmatureData::Parse(std::string_view text, std::string source,
                     throw Failure{w + ": \"slots\" must be an object"};
                 for (auto s = st->begin(); s != st->end(); ++s) {
                     const std::string sw = w + ", slot '" + s.key() + "'";
+                    OnlyKeys(s.value(), sw, {"display", "color"});
                     SlotTrack track;
                     track.slot = a->FindSlot(s.key());
                     if (track.slot < 0)

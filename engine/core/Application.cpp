@@ -36,6 +36,11 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
+
+#ifndef PAWBOLT_VERSION
+#define PAWBOLT_VERSION "0.0.0"
+#endif
 
 namespace engine {
 namespace {
@@ -86,10 +91,25 @@ Status Application::Init(const AppOptions& options) {
 
     if (!options.dataDir.empty())
         Paths::SetDataDir(options.dataDir);
+    if (Paths::AssetsDir().empty())
+        return Status::Fail(
+            "the game's data folder was not found: it belongs in ../share/pawbolt next to the "
+            "program (" +
+            Paths::ProgramDir().string() + "); set PAWBOLT_ASSETS_DIR to name another");
+    // The shipped settings, then the player's own (XDG config), then --settings.
     const std::filesystem::path base = Paths::Asset("data/settings.json");
-    if (Status loaded = Settings::Load(base, options.settingsFile); !loaded.ok())
-        return Status::Fail(loaded.error() + " (the settings come from " + base.string() +
-                            (options.settingsFile.empty() ? "" : " and " + options.settingsFile) + ")");
+    std::vector<std::filesystem::path> overrides;
+    std::error_code ec;
+    if (const auto user = Paths::ConfigDir() / "settings.json"; std::filesystem::is_regular_file(user, ec))
+        overrides.push_back(user);
+    if (!options.settingsFile.empty())
+        overrides.emplace_back(options.settingsFile);
+    if (Status loaded = Settings::Load(base, overrides); !loaded.ok()) {
+        std::string from = base.string();
+        for (const auto& o : overrides)
+            from += " and " + o.string();
+        return Status::Fail(loaded.error() + " (the settings come from " + from + ")");
+    }
 
     Time::Reset();
     s.accumulator = 0.0;
@@ -206,8 +226,16 @@ void Application::Shutdown() {
 }
 
 void Application::Quit(int exitCode) {
-    S().exitCode = exitCode;
+    if (exitCode != 0 || S().exitCode == 0)
+        S().exitCode = exitCode;
     g_quit.store(true);
+}
+
+void Application::Fail(std::string_view message) {
+    Log::Error(message);
+    S().exitCode = 1;
+    if (S().options.headless)
+        g_quit.store(true);
 }
 
 bool Application::isQuitting() { return g_quit.load(); }
@@ -216,6 +244,8 @@ int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
 
 bool Application::isHeadless() { return S().options.headless; }
+
+std::string Application::Version() { return PAWBOLT_VERSION; }
 
 const AppOptions& Application::options() { return S().options; }
 
@@ -258,6 +288,10 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
         std::cout << CommandLine::Usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "pawbolt " << Version() << "\n";
+        return 0;
+    }
     if (options.scene.empty())
         options.scene = std::move(defaultScene);
     if (!SceneManager::HasScene(options.scene)) {
@@ -274,6 +308,10 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
         return 1;
     }
 
+    // A game in a window also keeps its log where the XDG rules put logs (a headless run's log
+    // is its standard error, and a test's or a script's to keep).
+    if (!options.headless)
+        Log::SetFile(Paths::StateDir() / "pawbolt.log");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (Status st = Init(options); !st.ok()) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -27,8 +28,14 @@ public:
     /// Destroys every scene, stops the modules and clears the engine's global state.
     static void Shutdown();
 
-    /// Ends the loop after the current frame.
+    /// Ends the loop after the current frame. A failure's exit code, once set, is not undone by
+    /// a later Quit(0) (closing the window after a failed screenshot still exits 1).
     static void Quit(int exitCode = 0);
+    /// A designer file the game cannot use, or an output it cannot write: logs the message
+    /// (which names the file, the entry and the field) as an error and makes the process exit
+    /// with 1. A headless run ends after the current frame; a game in a window plays on without
+    /// the file and exits 1 when closed.
+    static void Fail(std::string_view message);
     static bool isQuitting();
 
     /// Frames per second the window loop aims for; -1 means as fast as possible. Headless runs
@@ -37,6 +44,8 @@ public:
     static void SetTargetFrameRate(int fps);
 
     static bool isHeadless();
+    /// The game's version, such as "0.1.0" (the project's version in CMake).
+    static std::string Version();
     static const AppOptions& options();
 
     /// Adds a back end; the application owns it. Add before Init.

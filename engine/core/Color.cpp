@@ -32,7 +32,9 @@ std::optional<Color> Color::FromHex(std::string_view text) {
 }
 
 Color32 Color::ToBytes() const {
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {byte(r), byte(g), byte(b), byte(a)};
 }
 

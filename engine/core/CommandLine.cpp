@@ -45,6 +45,8 @@ Result<AppOptions> CommandLine::Parse(const std::vector<std::string>& args) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--frames") {
@@ -96,7 +98,8 @@ Result<AppOptions> CommandLine::Parse(const std::vector<std::string>& args) {
                 std::string optionValue;
                 if (!extra.valueName.empty() && !value(optionValue))
                     return fail(extra.name + " needs " + extra.valueName);
-                if (std::string error = extra.apply ? extra.apply(optionValue) : std::string(); !error.empty())
+                if (std::string error = extra.apply ? extra.apply(optionValue) : std::string();
+                    !error.empty())
                     return fail(extra.name + ": " + error);
                 handled = true;
                 break;
@@ -115,14 +118,18 @@ std::string CommandLine::Usage(std::string_view program) {
         u += "  " + left + help + "\n";
     };
     line("--help", "print this text and exit");
-    line("--headless", "run with no window (offscreen drawing, fixed frame step)");
-    line("--frames N", "stop after N frames (0: run until the game quits)");
+    line("--version", "print the game's version and exit");
+    line("--headless", "run with no window (offscreen drawing, fixed frame step; default: a window)");
+    line("--frames N", "stop after N frames (default 0: run until the game quits)");
     line("--fixed-dt S", "seconds per frame in headless runs (default 0.016667)");
-    line("--seed S", "seed the random generator and fix the clock, for repeatable runs");
-    line("--scene NAME", "start in this scene");
-    line("--data-dir DIR", "keep the player's data in DIR");
-    line("--settings FILE", "lay FILE over assets/data/settings.json");
-    line("--report FILE", "write a JSON report of the run to FILE at exit");
+    line("--seed S", "seed the random generator and fix the clock, for repeatable runs (default: "
+                     "from the clock)");
+    line("--scene NAME", "start in this scene (default: the game's first scene)");
+    line("--data-dir DIR", "keep the player's data in DIR (default $XDG_DATA_HOME/pawbolt, else "
+                           "~/.local/share/pawbolt)");
+    line("--settings FILE", "lay FILE over the game's settings (data/settings.json, then "
+                            "~/.config/pawbolt/settings.json; default: none)");
+    line("--report FILE", "write a JSON report of the run to FILE at exit (default: none)");
     line("--log-level L", "debug, info, warning, error or off (default info)");
     for (const ExtraOption& extra : Extras())
         line(extra.name + (extra.valueName.empty() ? "" : " " + extra.valueName), extra.help);

@@ -15,6 +15,7 @@ namespace engine {
 /// What the command line asked for.
 struct AppOptions {
     bool help = false;
+    bool version = false;
     /// No window: offscreen drawing and a fixed frame step.
     bool headless = false;
     /// Frames to run; 0 runs until the game quits.

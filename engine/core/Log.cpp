@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -79,6 +80,26 @@ void Log::Write(LogLevel level, std::string_view text) {
 void Log::SetLevel(LogLevel level) {
     std::lock_guard lock(State().mutex);
     State().level = level;
+}
+
+bool Log::SetFile(const std::filesystem::path& file) {
+    std::string why;
+    {
+        LogState& s = State();
+        std::lock_guard lock(s.mutex);
+        try {
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            Logger(s).sinks().push_back(
+                std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
+            return true;
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    Warning("the log file '" + file.string() + "' cannot be written (" + why +
+            "); the log goes to the terminal only");
+    return false;
 }
 
 LogLevel Log::level() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     /// Lines below this level are not printed (they are still captured by a LogCapture).
     static void SetLevel(LogLevel level);
     static LogLevel level();
+    /// Also writes every printed line to this file (started afresh), creating its folder; false
+    /// (with a warning) when it cannot be opened. Call before other threads log.
+    static bool SetFile(const std::filesystem::path& file);
     /// Parses "debug", "info", "warning", "error" or "off".
     static bool ParseLevel(std::string_view name, LogLevel& out);
 

@@ -49,6 +49,24 @@ std::string DumpJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string UnknownKeyError(const Json& object, std::initializer_list<std::string_view> allowed) {
+    if (!object.is_object())
+        return {};
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        bool known = false;
+        for (std::string_view a : allowed)
+            known = known || a == key;
+        if (known)
+            continue;
+        std::string list;
+        for (std::string_view a : allowed)
+            list += (list.empty() ? "" : ", ") + std::string(a);
+        return "unknown key \"" + key + "\" (known keys: " + list + ")";
+    }
+    return {};
+}
+
 const char* JsonTypeName(const Json& value) { return value.type_name(); }
 
 } // namespace engine

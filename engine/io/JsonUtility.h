@@ -3,6 +3,7 @@
 #include "engine/core/Result.h"
 #include "engine/io/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -33,6 +34,9 @@ public:
 
     /// A new record from text: fields whose keys are absent keep their defaults.
     template <class T> static Result<T> FromJson(std::string_view text);
+    /// As FromJson, but a key the record (or a record inside it) does not have is an error naming
+    /// it: for designer files, where a misspelt key must not silently read as its default.
+    template <class T> static Result<T> FromJsonStrict(std::string_view text);
     /// Replaces only the fields whose keys are present in the text.
     template <class T> static Status FromJsonOverwrite(std::string_view text, T& record);
     template <class T> static Status FromJsonValueOverwrite(const Json& value, T& record);
@@ -135,23 +139,32 @@ template <class I> Status ReadInteger(const Json& j, I& out, const std::string& 
     return Mismatch(path, "a whole number", j);
 }
 
-template <class T> Status Read(const Json& j, T& out, const std::string& path);
+template <class T> Status Read(const Json& j, T& out, const std::string& path, bool strict = false);
 
 struct Reader {
     const Json& object;
     const std::string& prefix;
+    bool strict = false;
     Status status = Status::Ok();
+    std::size_t found = 0;
     template <class F> void operator()(const char* key, F& field) {
         if (!status.ok())
             return;
         auto it = object.find(key);
         if (it == object.end())
             return;
-        status = Read(*it, field, prefix.empty() ? std::string(key) : prefix + "." + key);
+        ++found;
+        status = Read(*it, field, prefix.empty() ? std::string(key) : prefix + "." + key, strict);
     }
 };
 
-template <class T> Status Read(const Json& j, T& out, const std::string& path) {
+/// Collects the keys a record lists.
+struct KeyLister {
+    std::vector<std::string_view> keys;
+    template <class F> void operator()(const char* key, F&) { keys.emplace_back(key); }
+};
+
+template <class T> Status Read(const Json& j, T& out, const std::string& path, bool strict) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean())
             return Mismatch(path, "true or false", j);
@@ -167,14 +180,20 @@ template <class T> Status Read(const Json& j, T& out, const std::string& path) {
         return ReadInteger(j, out, path);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (j.is_number()) {
-            out = j.get<T>();
+            // A number the field cannot hold (1e308 for a float) is refused, not turned into
+            // infinity.
+            const double v = j.get<double>();
+            if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+                return Status::Fail("field '" + path + "': " + j.dump() + " is out of range");
+            out = static_cast<T>(v);
             return Status::Ok();
         }
         if (j.is_string()) {
             const std::string& s = j.get_ref<const std::string&>();
             char* end = nullptr;
             const double v = std::strtod(s.c_str(), &end);
-            if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
+            if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) ||
+                std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
                 return Status::Fail("field '" + path + "': \"" + s + "\" is not a number");
             out = static_cast<T>(v);
             return Status::Ok();
@@ -198,7 +217,7 @@ template <class T> Status Read(const Json& j, T& out, const std::string& path) {
             return Status::Ok();
         }
         typename T::value_type value = out ? *out : typename T::value_type{};
-        Status s = Read(j, value, path);
+        Status s = Read(j, value, path, strict);
         if (s.ok())
             out = std::move(value);
         return s;
@@ -209,7 +228,7 @@ template <class T> Status Read(const Json& j, T& out, const std::string& path) {
         items.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
             typename T::value_type item{};
-            Status s = Read(j[i], item, path + "[" + std::to_string(i) + "]");
+            Status s = Read(j[i], item, path + "[" + std::to_string(i) + "]", strict);
             if (!s.ok())
                 return s;
             items.push_back(std::move(item));
@@ -220,8 +239,22 @@ template <class T> Status Read(const Json& j, T& out, const std::string& path) {
         static_assert(Record<T>, "JsonUtility: field type is not supported");
         if (!j.is_object())
             return Mismatch(path.empty() ? std::string("(record)") : path, "an object", j);
-        Reader reader{j, path};
+        Reader reader{j, path, strict};
         out.VisitFields(reader);
+        if (reader.status.ok() && strict && reader.found != j.size()) {
+            KeyLister lister;
+            out.VisitFields(lister);
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (std::find(lister.keys.begin(), lister.keys.end(), it.key()) != lister.keys.end())
+                    continue;
+                std::string known;
+                for (std::string_view k : lister.keys)
+                    known += (known.empty() ? "" : ", ") + std::string(k);
+                const std::string where = path.empty() ? std::string() : path + ".";
+                return Status::Fail("field '" + where + it.key() + "': unknown key (known keys: " + known +
+                                    ")");
+            }
+        }
         return reader.status;
     }
 }
@@ -246,6 +279,20 @@ template <class T> Status JsonUtility::FromJsonOverwrite(std::string_view text, 
     if (!parsed.ok())
         return Status::Fail(parsed.error());
     return FromJsonValueOverwrite(parsed.value(), record);
+}
+
+template <class T> Result<T> JsonUtility::FromJsonStrict(std::string_view text) {
+    static_assert(json_detail::Record<T>, "FromJson works on records");
+    Result<Json> parsed = ParseJson(text);
+    if (!parsed.ok())
+        return Result<T>::Fail(parsed.error());
+    if (!parsed.value().is_object())
+        return Result<T>::Fail(std::string("expected a JSON object, found ") + JsonTypeName(parsed.value()));
+    T record{};
+    Status s = json_detail::Read(parsed.value(), record, std::string(), true);
+    if (!s.ok())
+        return Result<T>::Fail(s.error());
+    return Result<T>::Ok(std::move(record));
 }
 
 template <class T> Result<T> JsonUtility::FromJson(std::string_view text) {

@@ -27,13 +27,23 @@ Result<Json> ReadFile(const std::filesystem::path& file) {
     return parsed;
 }
 
-void Overlay(Json& base, const Json& over) {
+/// Lays `over` onto `base` key by key. A key the base does not have is refused: the base file
+/// lists every setting there is, so an unknown key is a misspelling that would silently do
+/// nothing.
+Status Overlay(Json& base, const Json& over, const std::string& prefix) {
     for (auto it = over.begin(); it != over.end(); ++it) {
-        if (it.value().is_object() && base.contains(it.key()) && base[it.key()].is_object())
-            Overlay(base[it.key()], it.value());
-        else
+        const std::string key = prefix + it.key();
+        if (!base.contains(it.key()))
+            return Status::Fail("unknown setting \"" + key +
+                                "\" (the settings are those of data/settings.json)");
+        if (it.value().is_object() && base[it.key()].is_object()) {
+            if (Status st = Overlay(base[it.key()], it.value(), key + "."); !st.ok())
+                return st;
+        } else {
             base[it.key()] = it.value();
+        }
     }
+    return Status::Ok();
 }
 
 const Json* Lookup(std::string_view key) {
@@ -60,15 +70,24 @@ void WrongType(std::string_view key, const char* wanted, const Json& found) {
 } // namespace
 
 Status Settings::Load(const std::filesystem::path& baseFile, const std::filesystem::path& overrideFile) {
+    std::vector<std::filesystem::path> overrides;
+    if (!overrideFile.empty())
+        overrides.push_back(overrideFile);
+    return Load(baseFile, overrides);
+}
+
+Status Settings::Load(const std::filesystem::path& baseFile,
+                      const std::vector<std::filesystem::path>& overrides) {
     Result<Json> base = ReadFile(baseFile);
     if (!base.ok())
         return Status::Fail(base.error());
     Json merged = std::move(base.value());
-    if (!overrideFile.empty()) {
-        Result<Json> over = ReadFile(overrideFile);
+    for (const std::filesystem::path& file : overrides) {
+        Result<Json> over = ReadFile(file);
         if (!over.ok())
             return Status::Fail(over.error());
-        Overlay(merged, over.value());
+        if (Status st = Overlay(merged, over.value(), std::string()); !st.ok())
+            return Status::Fail("settings file '" + file.string() + "': " + st.error());
     }
     Root() = std::move(merged);
     return Status::Ok();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -14,9 +15,13 @@ namespace engine {
 /// fallback; a key of the wrong type logs a warning naming it and gives the fallback.
 class Settings {
 public:
-    /// Reads the base file and the optional override. A missing or malformed file is an error
-    /// naming it; the settings stay as they were.
+    /// Reads the base file and the optional override. A missing or malformed file, or an override
+    /// with a key the base does not have, is an error naming the file and the key; the settings
+    /// stay as they were.
     static Status Load(const std::filesystem::path& baseFile, const std::filesystem::path& overrideFile = {});
+    /// The base file with several overrides laid over it in order.
+    static Status Load(const std::filesystem::path& baseFile,
+                       const std::vector<std::filesystem::path>& overrides);
 
     static bool Has(std::string_view key);
     static std::string GetString(std::string_view key, std::string_view fallback = {});

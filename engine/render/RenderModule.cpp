@@ -265,11 +265,11 @@ void RenderModule::DrawCamera(Camera& camera, bool first) {
 void RenderModule::SaveScreenshot(const std::string& path) {
     Result<Pixels> pixels = ScreenCapture::CaptureNow();
     if (!pixels.ok()) {
-        Log::Error("cannot write screenshot '" + path + "': " + pixels.error());
+        Application::Fail("cannot write screenshot '" + path + "': " + pixels.error());
         return;
     }
     if (Status st = pixels->SavePNG(path); !st.ok())
-        Log::Error(st.error());
+        Application::Fail(st.error());
     else
         Log::Info("screenshot written to " + path);
 }

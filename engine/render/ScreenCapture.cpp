@@ -1,11 +1,15 @@
 #include "engine/render/ScreenCapture.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/Graphics.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace engine {
 namespace {
@@ -13,6 +17,39 @@ namespace {
 std::vector<std::string>& Pending() {
     static std::vector<std::string> paths;
     return paths;
+}
+
+/// An SDL stream that appends what is written to a byte buffer: the PNG is made in memory and
+/// written with checked file calls, so a full disk or an unwritable place is an error (a PNG
+/// written straight to a file reported success on /dev/full).
+SDL_RWops* BufferStream(std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr)
+        return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(
+            static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only "where am I" is asked; the stream always stands at its end.
+        const auto size =
+            static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1)->size());
+        return (whence == RW_SEEK_CUR && offset == 0) || (whence == RW_SEEK_END && offset == 0) ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1);
+        const auto* p = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), p, p + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
 }
 
 } // namespace
@@ -38,10 +75,18 @@ Status Pixels::SavePNG(const std::string& path) const {
                                                         32, _width * 4, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr)
         return Status::Fail("cannot write screenshot '" + path + "': " + SDL_GetError());
-    const int rc = IMG_SavePNG(s, path.c_str());
+    std::vector<unsigned char> png;
+    SDL_RWops* stream = BufferStream(png);
+    const int rc = stream != nullptr ? IMG_SavePNG_RW(s, stream, 1) : -1;
     SDL_FreeSurface(s);
     if (rc != 0)
         return Status::Fail("cannot write screenshot '" + path + "': " + IMG_GetError());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.flush();
+    if (!out)
+        return Status::Fail("cannot write screenshot '" + path + "': " + std::strerror(errno));
     return Status::Ok();
 }
 
@@ -77,11 +122,11 @@ void ScreenCapture::WritePending() {
     Result<Pixels> pixels = CaptureNow();
     for (const std::string& path : paths) {
         if (!pixels.ok()) {
-            Log::Error("cannot write screenshot '" + path + "': " + pixels.error());
+            Application::Fail("cannot write screenshot '" + path + "': " + pixels.error());
             continue;
         }
         if (Status st = pixels->SavePNG(path); !st.ok())
-            Log::Error(st.error());
+            Application::Fail(st.error());
         else
             Log::Info("screenshot written to " + path);
     }

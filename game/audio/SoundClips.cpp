@@ -1,6 +1,7 @@
 #include "game/audio/SoundClips.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/io/Paths.h"
 #include "engine/io/Settings.h"
 
 #include <cstdint>
@@ -8,10 +9,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#ifndef PAWBOLT_SOUNDS_DIR
-#define PAWBOLT_SOUNDS_DIR ""
-#endif
 
 namespace Zorv::Audio {
 namespace {
@@ -42,7 +39,9 @@ std::filesystem::path SoundClips::Directory() {
     const std::string configured = engine::Settings::GetString("audio.soundsDir");
     if (!configured.empty())
         return configured;
-    return PAWBOLT_SOUNDS_DIR;
+    // Rendered at build time: installed with the game, or in the developer's build tree.
+    const std::filesystem::path generated = engine::Paths::GeneratedDir();
+    return generated.empty() ? generated : generated / "sounds";
 }
 
 engine::Result<std::shared_ptr<const engine::AudioClip>> SoundClips::Load(std::string_view name) {

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -69,11 +70,11 @@ void SoundSystem::AwakeSingleton() {
     if (loaded.ok()) {
         Settings = std::move(loaded.value());
         if (engine::Status st = Settings->InitMixer(); !st.ok()) {
-            engine::Log::Error("SoundSystem: " + st.error() + "; sounds will not play");
+            engine::Application::Fail("SoundSystem: " + st.error() + "; sounds will not play");
             Settings.reset();
         }
     } else {
-        engine::Log::Error("SoundSystem: " + loaded.error() + "; sounds will not play");
+        engine::Application::Fail("SoundSystem: " + loaded.error() + "; sounds will not play");
     }
 
     const int count = Settings ? Settings->_Sound_initial_number : MixerSettings{}._Sound_initial_number;

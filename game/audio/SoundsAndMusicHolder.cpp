@@ -1,5 +1,6 @@
 #include "game/audio/SoundsAndMusicHolder.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tasks/Task.h"
@@ -35,7 +36,7 @@ void SoundsAndMusicHolder::OnDestroy() { std::erase(Live(), this); }
 engine::Status SoundsAndMusicHolder::LoadSounds(const std::string& relativePath) {
     auto table = SoundTable::Load(relativePath);
     if (!table.ok()) {
-        engine::Log::Error("SoundsAndMusicHolder on '" + objectName() + "': " + table.error());
+        engine::Application::Fail("SoundsAndMusicHolder on '" + objectName() + "': " + table.error());
         return engine::Status::Fail(table.error());
     }
     CurrentSceneSounds = std::move(table.value());

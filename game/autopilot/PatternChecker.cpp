@@ -54,7 +54,7 @@ void PatternChecker::Start() {
     _library = std::make_shared<const PatternLibrary>(std::move(loaded.value()));
     auto table = DifficultyInfoHolder::Load();
     if (!table.ok()) {
-        engine::Log::Error("pattern check: " + table.error());
+        engine::Application::Fail("pattern check: " + table.error());
         engine::Application::Quit(1);
         return;
     }

@@ -486,9 +486,7 @@ void BuildMainScene(Scene&) {
     // The track comes first: a run is not built on patterns that do not read.
     auto patterns = LoadTrackPatterns();
     if (!patterns.ok()) {
-        Log::Error("MainScene: the run is not built, a pattern file is wrong: " + patterns.error());
-        if (Application::isHeadless())
-            Application::Quit(1);
+        Application::Fail("MainScene: the run is not built, a pattern file is wrong: " + patterns.error());
         return;
     }
     const PatternLibrary& library = patterns.value();
@@ -538,7 +536,7 @@ void BuildMainScene(Scene&) {
     if (table.ok())
         difficulty = std::make_shared<const DifficultyInfoHolder>(std::move(table.value()));
     else
-        Log::Error("MainScene: " + table.error());
+        Application::Fail("MainScene: the difficulty table cannot be used: " + table.error());
     GameController* gc = BuildRunController(*hero, *cameraController, ui, std::move(difficulty));
     BuildParticlesController(ui);
 

@@ -7,6 +7,7 @@
 #include "game/scenes/ArtGalleryBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
+#include "game/world/DifficultyInfoHolder.h"
 
 #include <charconv>
 #include <sstream>
@@ -81,6 +82,8 @@ void RegisterGameOptions() {
     table.valueName = "FILE";
     table.help = "the run's difficulty table (assets-relative or absolute; default data/difficulty.json)";
     table.apply = [](std::string_view v) -> std::string {
+        if (v.empty())
+            return "needs a file";
         SetRunDifficultyTable(std::string(v));
         return {};
     };
@@ -115,8 +118,10 @@ void RegisterGameOptions() {
         for (const std::string& s : SplitList(v)) {
             char* end = nullptr;
             const float f = std::strtof(s.c_str(), &end);
-            if (end != s.c_str() + s.size() || !(f > 0.0f) || f > 10.0f)
-                return "needs speed multipliers above 0, not '" + s + "'";
+            if (end != s.c_str() + s.size() || !(f >= DifficultyInfoHolder::MIN_SPEED_MULTIPLIER) ||
+                f > DifficultyInfoHolder::MAX_SPEED_MULTIPLIER)
+                return "needs speed multipliers from 0.1 to 10 (those a difficulty table may hold), not '" +
+                       s + "'";
             PatternChecker::onlySpeeds.push_back(f);
         }
         return PatternChecker::onlySpeeds.empty() ? "needs speed multipliers" : "";

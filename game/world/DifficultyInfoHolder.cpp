@@ -1,10 +1,18 @@
 #include "game/world/DifficultyInfoHolder.h"
 
-#include "engine/io/JsonUtility.h"
 #include "engine/io/AssetFile.h"
+#include "engine/io/JsonUtility.h"
 
 #include <fstream>
 #include <sstream>
+
+namespace {
+std::string Number(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+} // namespace
 
 std::optional<DifficultyInfo> DifficultyInfoHolder::GetInfo(int index) const {
     if (index < 0 || index >= static_cast<int>(difficultyInfos.size()))
@@ -15,7 +23,9 @@ std::optional<DifficultyInfo> DifficultyInfoHolder::GetInfo(int index) const {
 engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Parse(std::string_view text,
                                                                  const std::string& source) {
     using R = engine::Result<DifficultyInfoHolder>;
-    auto read = engine::JsonUtility::FromJson<DifficultyInfoHolder>(text);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return R::Fail(source + ": the file is empty");
+    auto read = engine::JsonUtility::FromJsonStrict<DifficultyInfoHolder>(text);
     if (!read.ok())
         return R::Fail(source + ": " + read.error());
     const auto& steps = read.value().difficultyInfos;
@@ -28,8 +38,12 @@ engine::Result<DifficultyInfoHolder> DifficultyInfoHolder::Parse(std::string_vie
         if (s.GetDifficulty() < 0 || s.GetDifficulty() > 2)
             return R::Fail(where + ": _maxDifficulty must be 0, 1 or 2, not " +
                            std::to_string(s.GetDifficulty()));
-        if (!(s.GetSpeedMultiplier() > 0.0f))
-            return R::Fail(where + ": _speedMultiplier must be more than 0");
+        // Beyond these a run cannot be played: the hero covers more track per frame than the
+        // track builds ahead (and a huge scale once stalled the frame loop).
+        if (!(s.GetSpeedMultiplier() >= MIN_SPEED_MULTIPLIER &&
+              s.GetSpeedMultiplier() <= MAX_SPEED_MULTIPLIER))
+            return R::Fail(where + ": _speedMultiplier must be from " + Number(MIN_SPEED_MULTIPLIER) +
+                           " to " + Number(MAX_SPEED_MULTIPLIER) + ", not " + Number(s.GetSpeedMultiplier()));
         const bool final = s.GetScore() <= 0;
         if (final && i + 1 != steps.size())
             return R::Fail(where + ": a final step (_maxScore 0 or less) must be the last");

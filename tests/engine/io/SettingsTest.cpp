@@ -46,3 +46,20 @@ TEST(Settings, MissingOrMalformedFilesAreErrorsNamingThemAndKeepTheOldValues) {
     EXPECT_EQ(Settings::GetInt("a"), 1);
     Settings::Clear();
 }
+
+TEST(Settings, AnOverrideWithAKeyTheBaseDoesNotHaveIsRefusedNamingIt) {
+    testing_support::TempDir dir;
+    Write(dir / "base.json", R"({"cloud":{"host":"127.0.0.1"},"fast":true})");
+    Write(dir / "typo.json", R"({"cloud":{"hots":"example.org"}})");
+    Write(dir / "top.json", R"({"fsat":false})");
+    ASSERT_TRUE(Settings::Load(dir / "base.json").ok());
+    for (const auto& [file, key] : {std::pair{"typo.json", "cloud.hots"}, std::pair{"top.json", "fsat"}}) {
+        const Status s = Settings::Load(dir / "base.json", dir / file);
+        ASSERT_FALSE(s.ok()) << file;
+        EXPECT_NE(s.error().find(file), std::string::npos) << s.error();
+        EXPECT_NE(s.error().find("unknown setting \"" + std::string(key) + "\""), std::string::npos)
+            << s.error();
+    }
+    EXPECT_EQ(Settings::GetString("cloud.host"), "127.0.0.1") << "a refused file changes nothing";
+    Settings::Clear();
+}

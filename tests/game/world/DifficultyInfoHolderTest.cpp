@@ -32,6 +32,18 @@ TEST(DifficultyInfoHolder, BadTablesNameTheStepAndTheField) {
          "step 1: _maxScore 40"},
         {R"({"difficultyInfos": [{"_maxScore": 50}]})", "last step must be final"},
         {R"({"difficultyInfos": [{"_maxScore": "lots"}]})", "difficultyInfos[0]._maxScore"},
+        // Speeds no run can be played at; 1e308 once hung the game.
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_speedMultiplier": 1e308}]})", "_speedMultiplier"},
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_speedMultiplier": 3e9}]})",
+         "_speedMultiplier must be from 0.1 to 10"},
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_speedMultiplier": 1e6}]})", "not 1e+06"},
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_speedMultiplier": 0.01}]})", "_speedMultiplier"},
+        // A misspelt key used to read as the default speed.
+        {R"({"difficultyInfos": [{"_maxScore": 0, "_speedMultiplierX": 2}]})",
+         "field 'difficultyInfos[0]._speedMultiplierX': unknown key"},
+        {R"({"difficultyInfos": [{"_maxScore": 0}], "comment": 1})", "'comment': unknown key"},
+        {"", "the file is empty"},
+        {"\xFF\xFE{", "not valid JSON"},
     };
     for (const auto& [text, named] : cases) {
         auto r = DifficultyInfoHolder::Parse(text, "difficulty.json");
