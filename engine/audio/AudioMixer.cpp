@@ -40,6 +40,8 @@ Result<std::unique_ptr<AudioMixer>> AudioMixer::FromJson(const Json& data, std::
     const std::string where = "mixer file '" + std::string(source) + "'";
     if (!data.is_object())
         return R::Fail(where + ": the top level must be an object");
+    if (std::string unknown = UnknownKeyError(data, {"name", "groups"}); !unknown.empty())
+        return R::Fail(where + ": " + unknown);
     auto mixer = std::make_unique<AudioMixer>();
     if (auto it = data.find("name"); it != data.end()) {
         if (!it->is_string())
@@ -62,6 +64,8 @@ Result<std::unique_ptr<AudioMixer>> AudioMixer::FromJson(const Json& data, std::
         auto group = std::make_shared<AudioMixerGroup>();
         group->_name = name->get<std::string>();
         at += " (" + group->_name + ")";
+        if (std::string unknown = UnknownKeyError(entry, {"name", "path", "volume"}); !unknown.empty())
+            return R::Fail(at + ": " + unknown);
         if (group->_name.find('/') != std::string::npos)
             return R::Fail(at + ": a group name cannot contain '/'");
         if (path == entry.end() || !path->is_string())

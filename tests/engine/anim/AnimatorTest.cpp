@@ -156,6 +156,16 @@ TEST(AnimatorController, MalformedControllersNameTheFileAndTheEntry) {
          "keys[1].time"},
         {R"({"states": [{"name": "A"}], "defaultState": "Z"})", "defaultState"},
         {"{", "platform.json"},
+        // Misspelt keys used to be passed over.
+        {R"({"states": [{"name": "A", "clipp": "c"}]})", "state 0: unknown key \"clipp\""},
+        {R"({"states": [{"name": "A"}], "defaultSate": "A"})", "unknown key \"defaultSate\""},
+        {R"({"states": [{"name": "A", "clip": "c"}], "clips": {"c": {"duration": 1, "loops": true}}})",
+         "clip 'c': unknown key \"loops\""},
+        {R"({"states": [{"name": "A", "clip": "c"}], "clips": {"c": {"duration": 1, "curves": [{"property": "rotation", "keys": [{"time": 0, "valeu": 1}]}]}}})",
+         "keys[0]: unknown key \"valeu\""},
+        // A number a float cannot hold used to read as infinity and surface later as a physics error.
+        {R"({"states": [{"name": "A", "clip": "c"}], "clips": {"c": {"duration": 1, "curves": [{"property": "position.x", "keys": [{"time": 0, "value": 1e39}]}]}}})",
+         "keys[0].value: 1e+39 is not a finite number"},
     };
     for (const auto& [text, named] : cases) {
         auto r = AnimatorController::Parse(text, "platform.json");

@@ -112,6 +112,12 @@ TEST(ArmatureData, BadFilesNameTheFileAndTheEntry) {
          "unknown ease"},
         {R"({"bones": [{"name": "r"}], "skins": {"default": {"a": {"image": "missing.svg"}}}})",
          "missing.svg"},
+        {R"({"bones": [{"name": "r", "rotaton": 30}], )" + base + "}", "bone 'r': unknown key \"rotaton\""},
+        {R"({"bones": [{"name": "r"}], "skins": {"default": {"a": {"image": "x.svg", "pivtoX": 0}}}})",
+         "display 'a': unknown key \"pivtoX\""},
+        {R"({"bones": [{"name": "r"}], "bnoes": [], )" + base + "}", "unknown key \"bnoes\""},
+        {R"({"bones": [{"name": "r", "x": 1e39}], )" + base + "}",
+         "bone 'r': \"x\" 1e+39 is not a finite number"},
     };
     for (const auto& [text, named] : cases) {
         auto r = ArmatureData::Parse(text, "Hero.json",

@@ -152,6 +152,10 @@ TEST(AudioMixer, BadMixerFilesAreErrorsNamingTheFileTheEntryAndTheReason) {
          "'volume' must be a number"},
         {R"({"groups": [{"name": "Master", "path": "Master", "volume": 40}]})", "outside -80..20 dB"},
         {R"({"groups": [)", "mixer file"},
+        // Misspelt keys used to be passed over, the value falling back to its default.
+        {R"({"groups": [{"name": "Master", "path": "Master", "volumeDb": -6}]})",
+         "groups[0] (Master): unknown key \"volumeDb\""},
+        {R"({"nmae": "Main", "groups": [{"name": "Master", "path": "Master"}]})", "unknown key \"nmae\""},
     };
     int n = 0;
     for (const Case& c : cases) {
