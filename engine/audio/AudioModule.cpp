@@ -36,7 +36,9 @@ void AudioModule::Shutdown() { AudioSystem::SetBackend(nullptr); }
 
 void RegisterAudioOptions() {
     CommandLine::AddOption(
-        {"--audio", "", "play sound through the sound device in a headless run too", [](std::string_view) {
+        {"--audio", "",
+         "play sound through the sound device in a headless run too (default: silent when headless)",
+         [](std::string_view) {
              AudioModule::SetUseDeviceWhenHeadless(true);
              return std::string();
          }});

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/io/Paths.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,9 @@ Json Report::Build() {
     r["simulatedSeconds"] = Time::unscaledTime();
     r["gameSeconds"] = Time::time();
     r["scene"] = SceneManager::GetActiveScene().name();
+    // Which copy of the game's data the run used: installed, the environment's or a source tree.
+    r["assetsDir"] = Paths::AssetsDir().string();
+    r["assetsFrom"] = Paths::AssetsOrigin();
     r["warnings"] = Log::warningCount();
     r["errors"] = Log::errorCount();
     r["firstWarnings"] = Log::firstWarnings();

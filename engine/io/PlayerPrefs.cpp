@@ -79,11 +79,13 @@ sqlite3* TryOpen(const std::filesystem::path& file, std::string& error, bool& co
         error = Describe(db);
     }
     sqlite3_finalize(check);
-    // A store another program holds locked past the timeout is busy, not broken: it stays where it is.
+    // A store another program holds locked past the timeout is busy, not broken: it is used as
+    // it is, and saves go through once the lock is gone.
     const int checkCode = sqlite3_errcode(db);
     if (!healthy && (checkCode == SQLITE_BUSY || checkCode == SQLITE_LOCKED)) {
-        sqlite3_close(db);
-        return nullptr;
+        Log::Warning("PlayerPrefs: '" + file.string() +
+                     "' is locked by another program; it is not checked now");
+        return db;
     }
     if (!healthy) {
         corrupt = true;

@@ -24,7 +24,8 @@ void NetModule::Shutdown() {
 }
 
 void RegisterNetOptions() {
-    CommandLine::AddOption({"--offline", "", "play without the network: the cloud host reads as unreachable",
+    CommandLine::AddOption({"--offline", "",
+                            "play without the network: the cloud host reads as unreachable (default: online)",
                             [](std::string_view) {
                                 Network::SetOffline(true);
                                 return std::string();

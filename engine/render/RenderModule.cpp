@@ -38,35 +38,41 @@ RenderOptions& CommandLineRenderOptions() {
 }
 
 void RegisterRenderOptions() {
-    CommandLine::AddOption(
-        {"--no-render", "", "draw nothing (fast simulation; cameras still work)", [](std::string_view) {
-             CommandLineRenderOptions().noRender = true;
-             return std::string();
-         }});
-    CommandLine::AddOption({"--fullscreen", "", "open the window full screen", [](std::string_view) {
+    CommandLine::AddOption({"--no-render", "",
+                            "draw nothing (fast simulation; cameras still work; default: draw)",
+                            [](std::string_view) {
+                                CommandLineRenderOptions().noRender = true;
+                                return std::string();
+                            }});
+    CommandLine::AddOption({"--fullscreen", "",
+                            "open the window full screen (default: the setting window.fullscreen, off)",
+                            [](std::string_view) {
                                 CommandLineRenderOptions().fullscreen = true;
                                 return std::string();
                             }});
-    CommandLine::AddOption({"--window-size", "WxH",
-                            "window or offscreen size in pixels, for example 1280x720",
-                            [](std::string_view v) {
-                                const std::size_t x = v.find('x');
-                                int w = 0, h = 0;
-                                if (x == std::string_view::npos || !ParsePositive(v.substr(0, x), w) ||
-                                    !ParsePositive(v.substr(x + 1), h) || w > 16384 || h > 16384)
-                                    return "needs a size like 1280x720, not '" + std::string(v) + "'";
-                                CommandLineRenderOptions().width = w;
-                                CommandLineRenderOptions().height = h;
-                                return std::string();
-                            }});
     CommandLine::AddOption(
-        {"--screenshot", "PATH", "write a PNG of the last frame to PATH at exit", [](std::string_view v) {
-             if (v.empty())
-                 return std::string("needs a file name");
-             CommandLineRenderOptions().screenshotPath = std::string(v);
+        {"--window-size", "WxH",
+         "window or offscreen size in pixels (default: the settings window.width x window.height, 1280x720)",
+         [](std::string_view v) {
+             const std::size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string_view::npos || !ParsePositive(v.substr(0, x), w) ||
+                 !ParsePositive(v.substr(x + 1), h) || w > 16384 || h > 16384)
+                 return "needs a size like 1280x720, not '" + std::string(v) + "'";
+             CommandLineRenderOptions().width = w;
+             CommandLineRenderOptions().height = h;
              return std::string();
          }});
-    ExtraOption every{"--screenshot-every", "N DIR", "write a PNG of every Nth frame into DIR", nullptr};
+    CommandLine::AddOption({"--screenshot", "PATH",
+                            "write a PNG of the last frame to PATH at exit (default: none)",
+                            [](std::string_view v) {
+                                if (v.empty())
+                                    return std::string("needs a file name");
+                                CommandLineRenderOptions().screenshotPath = std::string(v);
+                                return std::string();
+                            }});
+    ExtraOption every{"--screenshot-every", "N DIR",
+                      "write a PNG of every Nth frame into DIR (default: none)", nullptr};
     every.valueCount = 2;
     every.applyValues = [](const std::vector<std::string>& values) {
         int n = 0;

@@ -47,7 +47,8 @@ void RegisterGameOptions() {
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";
-    skin.help = "the hero's skin in the run: 0 orange tabby, 1 vampire, 2 masked hero, 3 white with a bow";
+    skin.help = "the hero's skin in the run: 0 orange tabby, 1 vampire, 2 masked hero, 3 white with a bow "
+                "(default 0)";
     skin.apply = [](std::string_view v) -> std::string {
         int n = -1;
         auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -60,7 +61,8 @@ void RegisterGameOptions() {
 
     engine::ExtraOption autoplay;
     autoplay.name = "--autoplay";
-    autoplay.help = "let the reference autopilot play the run (it presses the same controls)";
+    autoplay.help =
+        "let the reference autopilot play the run (it presses the same controls; default: the player plays)";
     autoplay.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
         return {};
@@ -69,7 +71,8 @@ void RegisterGameOptions() {
 
     engine::ExtraOption continues;
     continues.name = "--autoplay-continue";
-    continues.help = "with --autoplay, continue the run after every death (long runs and measurements)";
+    continues.help =
+        "with --autoplay, continue the run after every death (long runs and measurements; default: off)";
     continues.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
         RunControls::autoplayContinues = true;
@@ -102,7 +105,8 @@ void RegisterGameOptions() {
     engine::ExtraOption only;
     only.name = "--check-only";
     only.valueName = "NAMES";
-    only.help = "with --check-patterns, only these patterns (file names without .json, comma-separated)";
+    only.help = "with --check-patterns, only these patterns (file names without .json, comma-separated; "
+                "default: all)";
     only.apply = [](std::string_view v) -> std::string {
         PatternChecker::onlyPatterns = SplitList(v);
         return PatternChecker::onlyPatterns.empty() ? "needs pattern names" : "";
@@ -112,7 +116,8 @@ void RegisterGameOptions() {
     engine::ExtraOption speeds;
     speeds.name = "--check-speeds";
     speeds.valueName = "LIST";
-    speeds.help = "with --check-patterns, only these speed multipliers (comma-separated, such as 1,1.45)";
+    speeds.help = "with --check-patterns, only these speed multipliers (comma-separated, such as 1,1.45; "
+                  "default: every speed of the table)";
     speeds.apply = [](std::string_view v) -> std::string {
         PatternChecker::onlySpeeds.clear();
         for (const std::string& s : SplitList(v)) {

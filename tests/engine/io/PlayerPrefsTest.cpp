@@ -184,3 +184,23 @@ TEST_F(PlayerPrefsTest, AChangeLeftByALockedSaveIsWrittenAtExitOnceTheLockClears
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
 }
+
+TEST_F(PlayerPrefsTest, AStoreLockedWhenTheGameStartsIsNeverMovedAsideAsCorrupt) {
+    PlayerPrefs::SetString("k", "kept");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir / "prefs.db").c_str(), &other), SQLITE_OK);
+    // An exclusive lock that also keeps readers out, even of a WAL store.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    PlayerPrefs::Open(_dir / "prefs.db");
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (const auto& entry : std::filesystem::directory_iterator(_dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "kept");
+}
