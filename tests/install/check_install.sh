@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The game as a user gets it, run from where it was installed with the source tree out of reach.
-#   check_install.sh prefix BUILD_DIR   cmake --install into a temporary prefix, move the prefix,
-#                                       run the game headless from the moved copy
-#   check_install.sh deb BUILD_DIR      make the Debian package with CPack, unpack it with dpkg -x
-#                                       and run the game headless from the unpacked tree
+#   check_install.sh prefix BUILD_DIR SOURCE_DIR   cmake --install into a temporary prefix, move the
+#                                                  prefix, run the game headless from the moved copy
+#   check_install.sh deb BUILD_DIR SOURCE_DIR      make the Debian package with CPack, unpack it with
+#                                                  dpkg -x and run the game headless from it
 # "Out of reach": PAWBOLT_ASSETS_DIR is unset and PAWBOLT_IGNORE_SOURCE_TREE turns off the
 # developer's fallback to the source and build trees, so only the installed data can be found.
+# Where a private mount namespace can be made (root), the source tree is also hidden for real under
+# an empty tmpfs while the game runs.
 set -euo pipefail
 mode="$1"
 build="$(cd "$2" && pwd)"
+source_dir="$(cd "$3" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/pawbolt-install-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check_install ($mode): $*" >&2; exit 1; }
@@ -18,7 +21,11 @@ run_from() {
   local root="$1" program="$1/bin/pawbolt"
   [ -x "$program" ] || fail "no program at $program"
   local report="$work/report.json"
-  env -u PAWBOLT_ASSETS_DIR PAWBOLT_IGNORE_SOURCE_TREE=1 HOME="$work/home" \
+  local hide=()
+  if unshare -m true 2>/dev/null; then
+    hide=(unshare -m sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$source_dir")
+  fi
+  "${hide[@]}" env -u PAWBOLT_ASSETS_DIR PAWBOLT_IGNORE_SOURCE_TREE=1 HOME="$work/home" \
     XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state" \
     "$program" --headless --frames 300 --autoplay --seed 5 --report "$report" >"$work/run.log" 2>&1 ||
     { cat "$work/run.log" >&2; fail "the installed game exited with $?"; }
