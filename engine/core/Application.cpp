@@ -65,9 +65,12 @@ AppState& S() {
 }
 
 std::atomic<bool> g_quit{false};
+// Set by SIGINT and SIGTERM; kept apart from g_quit so that a signal during start-up (before Init
+// clears the quit request of an earlier run) is not lost.
+std::atomic<bool> g_signalled{false};
 
 void OnSignal(int signal) {
-    g_quit.store(true);
+    g_signalled.store(true);
     // A second signal ends the process at once, whatever the frame is doing.
     std::signal(signal, SIG_DFL);
 }
@@ -238,7 +241,7 @@ void Application::Fail(std::string_view message) {
         g_quit.store(true);
 }
 
-bool Application::isQuitting() { return g_quit.load(); }
+bool Application::isQuitting() { return g_quit.load() || g_signalled.load(); }
 
 int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
@@ -312,6 +315,7 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
     // is its standard error, and a test's or a script's to keep).
     if (!options.headless)
         Log::SetFile(Paths::StateDir() / "pawbolt.log");
+    g_signalled.store(false);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (Status st = Init(options); !st.ok()) {

@@ -130,9 +130,18 @@ TEST_F(BadInputTest, ADesignerFileWithAnUnknownKeyStopsAHeadlessRunWithOne) {
 }
 
 TEST_F(BadInputTest, SigtermEndsAHeadlessRunThatWouldNeverStop) {
-    // --frames 0 runs until the game quits; SIGTERM must end it, with its report.
-    const Outcome o = Run("--scene MainScene --autoplay --frames 0" + ReportArg(),
-                          "timeout --preserve-status -s TERM -k 20 2");
-    EXPECT_EQ(o.exitCode, 0) << o.output;
+    // --frames 0 runs until the game quits; SIGTERM must end it, with its report. The signal goes
+    // once the run is under way (the balance record is fetched in its first frame), however
+    // slowly a loaded machine starts it.
+    const auto log = _dir / "term.txt";
+    const std::string program = (testing_support::BinaryDir() / "game" / "pawbolt").string();
+    const std::string script =
+        Quote(program) + " --headless --data-dir " + Quote((_dir / "data").string()) +
+        " --scene MainScene --autoplay --frames 0" + ReportArg() + " >" + Quote(log.string()) +
+        " 2>&1 & pid=$!; for i in $(seq 600); do grep -q 'Fetched' " + Quote(log.string()) +
+        " && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid";
+    const int status = std::system(("timeout -k 10 120 bash -c " + Quote(script)).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(log);
     EXPECT_GT(Report()["frames"].get<int>(), 0);
 }
