@@ -51,6 +51,9 @@ PY
            share/pawbolt/generated/sounds/jump.wav share/pawbolt/data/settings.json; do
     [ -s "$root/$f" ] || fail "missing $f"
   done
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$root/share/applications/com.zorv.pawbolt.desktop" || fail "the desktop entry does not validate"
+  fi
   if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net --pedantic "$root/share/metainfo/com.zorv.pawbolt.metainfo.xml" >"$work/as.log" 2>&1 ||
       { cat "$work/as.log" >&2; fail "the metainfo file does not validate"; }
