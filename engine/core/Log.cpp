@@ -90,8 +90,9 @@ bool Log::SetFile(const std::filesystem::path& file) {
         try {
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
-            Logger(s).sinks().push_back(
-                std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
+            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true);
+            sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+            Logger(s).sinks().push_back(std::move(sink));
             return true;
         } catch (const std::exception& e) {
             why = e.what();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -515,4 +516,29 @@ TEST_F(ProgressManagerTest, OutOfRangeValuesInTheStoredRecordAreRepairedAndTheOr
     EXPECT_EQ(ProgressManager::playerData().TutorialState, ZorvGames::InnerPlayer::TutorialState::Start);
     EXPECT_EQ(ProgressManager::playerData().Settings.CurrentSkin, 0);
     EXPECT_EQ(*ProgressManager::playerData().OwnedSkins, std::vector<CharacterSkin>{CharacterSkin::MainCat});
+}
+
+TEST_F(ProgressManagerTest, ALockedStoreDelaysTheSaveWithoutLosingTheRecord) {
+    // Another program holds the store locked through a stretch of play; each save used to block
+    // the frame for two seconds.
+    SignedIn("u3");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PlayerPrefs::path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ProgressManager::AddCoins(11);
+    const auto before = std::chrono::steady_clock::now();
+    engine::Application::RunFrames(ProgressManager::SAVE_CHECK_FRAMES * 5);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2))
+        << "five saves, none waited";
+    EXPECT_TRUE(ProgressManager::isDataDirty()) << "still to be saved";
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    engine::Application::RunFrames(ProgressManager::SAVE_CHECK_FRAMES);
+    EXPECT_FALSE(ProgressManager::isDataDirty());
+    PlayerPrefs::Close();
+    auto stored = engine::JsonUtility::FromJson<PlayerData>(PlayerPrefs::GetString(kPlayerKey));
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored->Currencies.Coins, 11);
 }
