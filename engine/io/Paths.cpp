@@ -40,15 +40,19 @@ bool IsDir(const std::filesystem::path& p) {
 
 bool SourceTreeAllowed() { return Env("PAWBOLT_IGNORE_SOURCE_TREE").empty(); }
 
-/// <program>/../share/pawbolt when it holds the game's settings: the installed layout.
-std::filesystem::path InstalledShare() {
-    const std::filesystem::path program = Paths::ProgramDir();
-    if (program.empty())
-        return {};
-    std::filesystem::path share = program.parent_path() / "share" / "pawbolt";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(share / "data" / "settings.json", ec))
-        return {};
+/// <program>/../share/pawbolt when it holds the game's settings: the installed layout. Looked up
+/// once: the program does not move while it runs.
+const std::filesystem::path& InstalledShare() {
+    static const std::filesystem::path share = [] {
+        const std::filesystem::path program = Paths::ProgramDir();
+        if (program.empty())
+            return std::filesystem::path();
+        std::filesystem::path candidate = program.parent_path() / "share" / "pawbolt";
+        std::error_code ec;
+        return std::filesystem::is_regular_file(candidate / "data" / "settings.json", ec)
+                   ? candidate
+                   : std::filesystem::path();
+    }();
     return share;
 }
 
@@ -91,7 +95,7 @@ std::filesystem::path Paths::AssetsDir() {
         return g_assetsDir;
     if (std::string env = Env("PAWBOLT_ASSETS_DIR"); !env.empty())
         return env;
-    if (std::filesystem::path share = InstalledShare(); !share.empty())
+    if (const std::filesystem::path& share = InstalledShare(); !share.empty())
         return share;
     if (SourceTreeAllowed() && IsDir(PAWBOLT_ASSETS_DIR))
         return PAWBOLT_ASSETS_DIR;
@@ -109,7 +113,7 @@ std::filesystem::path Paths::Asset(const std::string& relative) {
 }
 
 std::filesystem::path Paths::GeneratedDir() {
-    if (std::filesystem::path share = InstalledShare(); !share.empty())
+    if (const std::filesystem::path& share = InstalledShare(); !share.empty())
         return share / "generated";
     if (SourceTreeAllowed() && IsDir(PAWBOLT_GENERATED_DIR))
         return PAWBOLT_GENERATED_DIR;
