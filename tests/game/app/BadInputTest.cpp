@@ -113,20 +113,29 @@ TEST_F(BadInputTest, AScreenshotThatCannotBeWrittenExitsWithOne) {
 }
 
 TEST_F(BadInputTest, ADesignerFileWithAnUnknownKeyStopsAHeadlessRunWithOne) {
-    // A copy of the shipped data with one misspelt key in an animator file.
-    const auto assets = _dir / "assets";
-    std::filesystem::copy(testing_support::SourceDir() / "assets", assets,
-                          std::filesystem::copy_options::recursive);
-    const auto animator = assets / "animators" / "pickup_cracker.json";
-    std::string text = ReadAll(animator);
-    const auto at = text.find("\"states\"");
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at, "\"speeed\": 2, ");
-    std::ofstream(animator, std::ios::binary | std::ios::trunc) << text;
-    const Outcome o = Run("--autoplay --frames 300 --seed 4", "PAWBOLT_ASSETS_DIR=" + Quote(assets.string()));
-    EXPECT_EQ(o.exitCode, 1) << o.output;
-    EXPECT_NE(o.output.find("animators/pickup_cracker.json"), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find("unknown key \"speeed\""), std::string::npos) << o.output;
+    // A copy of the shipped data with one misspelt key in one file at a time. Animators,
+    // armature, mixer, sound table and difficulty table used to pass such keys over (and a
+    // missing or bad one of them logged an error and exited 0).
+    const char* const files[] = {
+        "animators/pickup_cracker.json", "armatures/Hero.json",  "data/mixer.json",
+        "data/sounds_MainScene.json",    "data/difficulty.json", "patterns/start_street.json"};
+    for (const std::string file : files) {
+        SCOPED_TRACE(file);
+        const auto assets = _dir / "assets";
+        std::filesystem::remove_all(assets);
+        std::filesystem::copy(testing_support::SourceDir() / "assets", assets,
+                              std::filesystem::copy_options::recursive);
+        std::string text = ReadAll(assets / file);
+        const auto brace = text.find('{');
+        ASSERT_NE(brace, std::string::npos);
+        text.insert(brace + 1, "\"speeed\": 2, ");
+        std::ofstream(assets / file, std::ios::binary | std::ios::trunc) << text;
+        const Outcome o =
+            Run("--autoplay --frames 300 --seed 4", "PAWBOLT_ASSETS_DIR=" + Quote(assets.string()));
+        EXPECT_EQ(o.exitCode, 1) << o.output;
+        EXPECT_NE(o.output.find(file), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find("speeed"), std::string::npos) << o.output;
+    }
 }
 
 TEST_F(BadInputTest, SigtermEndsAHeadlessRunThatWouldNeverStop) {
