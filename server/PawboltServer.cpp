@@ -54,14 +54,15 @@ bool PawboltServer::Start(std::string& error) {
         if (_options.rulesFile.empty())
             throw std::runtime_error("no rules file given");
         parts->rules = DatabaseRules::Load(_options.rulesFile);
-        parts->remoteConfig =
-            std::make_unique<RemoteConfigTemplate>(_options.remoteConfigFile, _options.projectId, _options.log);
-        parts->accounts = std::make_unique<Accounts>(
-            *parts->storage, *parts->tokens,
-            Accounts::Options{_options.passwordLimits, _options.signUpsPerMinute, _options.legacyLoginErrors,
-                              _options.clock});
-        parts->database = std::make_unique<DatabaseService>(*parts->storage, *parts->rules, *parts->accounts,
-                                                            DatabaseService::Options{_options.maxDepth, _options.clock});
+        parts->remoteConfig = std::make_unique<RemoteConfigTemplate>(_options.remoteConfigFile,
+                                                                     _options.projectId, _options.log);
+        parts->accounts =
+            std::make_unique<Accounts>(*parts->storage, *parts->tokens,
+                                       Accounts::Options{_options.passwordLimits, _options.signUpsPerMinute,
+                                                         _options.legacyLoginErrors, _options.clock});
+        parts->database =
+            std::make_unique<DatabaseService>(*parts->storage, *parts->rules, *parts->accounts,
+                                              DatabaseService::Options{_options.maxDepth, _options.clock});
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -78,19 +79,28 @@ bool PawboltServer::Start(std::string& error) {
     const size_t maxBody = _options.maxBodyBytes;
     http.set_error_handler(httplib::Server::HandlerWithResponse(
         [maxBody](const httplib::Request& request, httplib::Response& response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        std::string message;
-        switch (response.status) {
-        case 413: message = "The request body is larger than " + std::to_string(maxBody) + " bytes"; break;
-        case 404: message = "No such service: " + request.method + " " + request.path; break;
-        case 400: message = "The request could not be read"; break;
-        default: message = "The request was refused (HTTP " + std::to_string(response.status) + ")"; break;
-        }
-        HttpJson::DatabaseError(response, response.status, message);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([log = _options.log](const httplib::Request& request, httplib::Response& response,
+            if (!response.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            std::string message;
+            switch (response.status) {
+            case 413:
+                message = "The request body is larger than " + std::to_string(maxBody) + " bytes";
+                break;
+            case 404:
+                message = "No such service: " + request.method + " " + request.path;
+                break;
+            case 400:
+                message = "The request could not be read";
+                break;
+            default:
+                message = "The request was refused (HTTP " + std::to_string(response.status) + ")";
+                break;
+            }
+            HttpJson::DatabaseError(response, response.status, message);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_exception_handler([log = _options.log](const httplib::Request& request,
+                                                    httplib::Response& response,
                                                     std::exception_ptr exception) {
         std::string what = "unknown error";
         try {
@@ -103,9 +113,11 @@ bool PawboltServer::Start(std::string& error) {
         HttpJson::DatabaseError(response, 500, "The server failed on this request; nothing was changed");
     });
     if (_options.logRequests) {
-        http.set_logger([log = _options.log](const httplib::Request& request, const httplib::Response& response) {
-            log("[pawbolt-server] " + request.method + " " + request.path + " " + std::to_string(response.status));
-        });
+        http.set_logger(
+            [log = _options.log](const httplib::Request& request, const httplib::Response& response) {
+                log("[pawbolt-server] " + request.method + " " + request.path + " " +
+                    std::to_string(response.status));
+            });
     }
 
     int port = _options.port;
@@ -116,7 +128,8 @@ bool PawboltServer::Start(std::string& error) {
             return false;
         }
     } else if (!http.bind_to_port(_options.bind, port)) {
-        error = "cannot listen on " + _options.bind + ":" + std::to_string(port) + " (in use, or not an address here)";
+        error = "cannot listen on " + _options.bind + ":" + std::to_string(port) +
+                " (in use, or not an address here)";
         return false;
     }
     _port = port;

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
                     return n;
             } catch (const std::exception&) {
             }
-            std::cerr << "pawbolt-server: " << arg << " needs a non-negative whole number, not \"" << text << "\"\n";
+            std::cerr << "pawbolt-server: " << arg << " needs a non-negative whole number, not \"" << text
+                      << "\"\n";
             std::exit(2);
         };
         if (arg == "--bind")

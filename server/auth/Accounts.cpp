@@ -23,7 +23,8 @@ std::string Lower(std::string text) {
 /// A plain check of the address's shape (one @, a dot in the domain, no spaces).
 bool LooksLikeEmail(const std::string& email) {
     const auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos || email.size() > 254)
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos ||
+        email.size() > 254)
         return false;
     const auto dot = email.find('.', at);
     if (dot == std::string::npos || dot == at + 1 || dot + 1 >= email.size())
@@ -53,22 +54,26 @@ Accounts::Accounts(Storage& storage, const TokenSigner& tokens, Options options)
                   "password_hash TEXT, display_name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, "
                   "last_login_at INTEGER NOT NULL, password_updated_at INTEGER NOT NULL DEFAULT 0, "
                   "valid_since INTEGER NOT NULL)");
-    _storage.Exec("CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash TEXT PRIMARY KEY, "
-                  "uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, created_at INTEGER NOT NULL)");
+    _storage.Exec(
+        "CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash TEXT PRIMARY KEY, "
+        "uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, created_at INTEGER NOT NULL)");
     _storage.Exec("CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens (uid)");
 }
 
 void Accounts::Register(httplib::Server& http) {
     using Handler = void (Accounts::*)(const httplib::Request&, httplib::Response&);
     const std::pair<const char*, Handler> calls[] = {
-        {"/accounts:signUp", &Accounts::SignUp},   {"/accounts:signInWithPassword", &Accounts::SignInWithPassword},
-        {"/accounts:lookup", &Accounts::Lookup},   {"/accounts:update", &Accounts::Update},
+        {"/accounts:signUp", &Accounts::SignUp},
+        {"/accounts:signInWithPassword", &Accounts::SignInWithPassword},
+        {"/accounts:lookup", &Accounts::Lookup},
+        {"/accounts:update", &Accounts::Update},
         {"/accounts:delete", &Accounts::Delete},
     };
     for (const char* prefix : PREFIXES) {
         for (const auto& [name, handler] : calls) {
-            http.Post(std::string(prefix) + name,
-                      [this, handler](const httplib::Request& q, httplib::Response& r) { (this->*handler)(q, r); });
+            http.Post(
+                std::string(prefix) + name,
+                [this, handler](const httplib::Request& q, httplib::Response& r) { (this->*handler)(q, r); });
         }
     }
     for (const char* path : TOKEN_PATHS)
@@ -76,9 +81,10 @@ void Accounts::Register(httplib::Server& http) {
 }
 
 std::optional<Accounts::Account> Accounts::FindByUid(const std::string& uid) {
-    auto select = _storage.Prepare("SELECT uid, IFNULL(email, ''), IFNULL(password_hash, ''), display_name, "
-                                   "created_at, last_login_at, password_updated_at, valid_since FROM accounts "
-                                   "WHERE uid = ?");
+    auto select =
+        _storage.Prepare("SELECT uid, IFNULL(email, ''), IFNULL(password_hash, ''), display_name, "
+                         "created_at, last_login_at, password_updated_at, valid_since FROM accounts "
+                         "WHERE uid = ?");
     select.Bind(1, uid);
     if (!select.Step())
         return std::nullopt;
@@ -96,15 +102,16 @@ std::optional<Accounts::Account> Accounts::FindByEmail(const std::string& email)
 
 std::string Accounts::IdTokenFor(const Account& account, int64_t authTime) {
     const int64_t now = NowMs() / 1000;
-    return _tokens.Sign({account.uid, account.email, account.email.empty() ? "anonymous" : "password", authTime, now,
-                         now + TokenSigner::ID_TOKEN_SECONDS});
+    return _tokens.Sign({account.uid, account.email, account.email.empty() ? "anonymous" : "password",
+                         authTime, now, now + TokenSigner::ID_TOKEN_SECONDS});
 }
 
 Accounts::Session Accounts::StartSession(const Account& account, int64_t authTime) {
     Session session;
     session.idToken = IdTokenFor(account, authTime);
     session.refreshToken = Crypto::Base64UrlEncode(Crypto::RandomBytes(32));
-    auto insert = _storage.Prepare("INSERT INTO refresh_tokens (token_hash, uid, created_at) VALUES (?, ?, ?)");
+    auto insert =
+        _storage.Prepare("INSERT INTO refresh_tokens (token_hash, uid, created_at) VALUES (?, ?, ?)");
     insert.Bind(1, Crypto::Sha256Hex(session.refreshToken)).Bind(2, account.uid).Bind(3, NowMs());
     insert.Run();
     return session;
@@ -154,7 +161,8 @@ std::optional<IdTokenClaims> Accounts::Verify(const std::string& idToken, std::s
     return claims;
 }
 
-std::optional<Accounts::Account> Accounts::AccountOfToken(const nlohmann::json& body, httplib::Response& response) {
+std::optional<Accounts::Account> Accounts::AccountOfToken(const nlohmann::json& body,
+                                                          httplib::Response& response) {
     const std::string idToken = Text(body, "idToken");
     if (idToken.empty()) {
         HttpJson::GoogleError(response, 400, "MISSING_ID_TOKEN");
@@ -219,11 +227,12 @@ void Accounts::SignUp(const httplib::Request& request, httplib::Response& respon
         return;
     }
     const int64_t now = NowMs();
-    Account account{Crypto::RandomId(UID_LENGTH), email, hash, Text(body, "displayName"), now, now,
-                    withEmail ? now : 0, now / 1000};
+    Account account{Crypto::RandomId(UID_LENGTH), email,     hash, Text(body, "displayName"), now, now,
+                    withEmail ? now : 0,          now / 1000};
     Transaction transaction(_storage);
-    auto insert = _storage.Prepare("INSERT INTO accounts (uid, email, password_hash, display_name, created_at, "
-                                   "last_login_at, password_updated_at, valid_since) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    auto insert =
+        _storage.Prepare("INSERT INTO accounts (uid, email, password_hash, display_name, created_at, "
+                         "last_login_at, password_updated_at, valid_since) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, account.uid);
     if (withEmail)
         insert.Bind(2, account.email).Bind(3, account.passwordHash);
@@ -256,7 +265,8 @@ void Accounts::Link(const nlohmann::json& body, httplib::Response& response, con
 
     std::lock_guard lock(_storage.Lock());
     if (const auto owner = FindByEmail(email)) {
-        HttpJson::GoogleError(response, 400, owner->uid == account->uid ? "PROVIDER_ALREADY_LINKED" : "EMAIL_EXISTS");
+        HttpJson::GoogleError(response, 400,
+                              owner->uid == account->uid ? "PROVIDER_ALREADY_LINKED" : "EMAIL_EXISTS");
         return;
     }
     if (!account->email.empty()) {
@@ -269,8 +279,9 @@ void Accounts::Link(const nlohmann::json& body, httplib::Response& response, con
     }
     const int64_t now = NowMs();
     Transaction transaction(_storage);
-    auto update = _storage.Prepare("UPDATE accounts SET email = ?, password_hash = ?, password_updated_at = ?, "
-                                   "last_login_at = ? WHERE uid = ?");
+    auto update =
+        _storage.Prepare("UPDATE accounts SET email = ?, password_hash = ?, password_updated_at = ?, "
+                         "last_login_at = ? WHERE uid = ?");
     update.Bind(1, email).Bind(2, hash).Bind(3, now).Bind(4, now).Bind(5, account->uid);
     update.Run();
     account->email = email;
@@ -312,12 +323,14 @@ void Accounts::SignInWithPassword(const httplib::Request& request, httplib::Resp
     const bool passwordHolds = account && PasswordHasher::Verify(account->passwordHash, password);
     if (!passwordHolds) {
         const char* legacy = account ? "INVALID_PASSWORD" : "EMAIL_NOT_FOUND";
-        HttpJson::GoogleError(response, 400, _options.legacyLoginErrors ? legacy : "INVALID_LOGIN_CREDENTIALS");
+        HttpJson::GoogleError(response, 400,
+                              _options.legacyLoginErrors ? legacy : "INVALID_LOGIN_CREDENTIALS");
         return;
     }
     std::lock_guard lock(_storage.Lock());
     if (!FindByUid(account->uid)) {
-        HttpJson::GoogleError(response, 400, _options.legacyLoginErrors ? "EMAIL_NOT_FOUND" : "INVALID_LOGIN_CREDENTIALS");
+        HttpJson::GoogleError(response, 400,
+                              _options.legacyLoginErrors ? "EMAIL_NOT_FOUND" : "INVALID_LOGIN_CREDENTIALS");
         return;
     }
     const int64_t now = NowMs();
@@ -383,9 +396,8 @@ void Accounts::Update(const httplib::Request& request, httplib::Response& respon
         update.Bind(1, name).Bind(2, account->uid);
         update.Run();
     }
-    nlohmann::json answer = {{"kind", "identitytoolkit#SetAccountInfoResponse"},
-                             {"localId", account->uid},
-                             {"displayName", name}};
+    nlohmann::json answer = {
+        {"kind", "identitytoolkit#SetAccountInfoResponse"}, {"localId", account->uid}, {"displayName", name}};
     if (!account->email.empty())
         answer["email"] = account->email;
     HttpJson::Reply(response, 200, answer);

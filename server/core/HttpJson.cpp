@@ -15,7 +15,8 @@ void HttpJson::GoogleError(httplib::Response& response, int status, const std::s
           {{"error",
             {{"code", status},
              {"message", message},
-             {"errors", nlohmann::json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})}}}});
+             {"errors",
+              nlohmann::json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})}}}});
 }
 
 void HttpJson::DatabaseError(httplib::Response& response, int status, const std::string& message) {

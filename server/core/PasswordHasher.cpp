@@ -11,7 +11,9 @@ PasswordHasher::Limits PasswordHasher::Interactive() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
-PasswordHasher::Limits PasswordHasher::Minimal() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+PasswordHasher::Limits PasswordHasher::Minimal() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
 
 std::string PasswordHasher::Hash(std::string_view password) const {
     Crypto::Init();

@@ -74,7 +74,8 @@ bool Statement::IsNull(int column) const { return sqlite3_column_type(_stmt, col
 
 Storage::Storage(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.string().c_str(), &_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
         throw StorageError("cannot open the database file " + file.string() + ": " + reason);

@@ -21,7 +21,8 @@ std::string ReadSecret(const std::filesystem::path& file) {
             throw std::runtime_error("cannot read the token secret " + file.string());
         if (secret.size() != SECRET_BYTES)
             throw std::runtime_error("the token secret " + file.string() + " is not " +
-                                     std::to_string(SECRET_BYTES) + " bytes long; delete it to make a new one "
+                                     std::to_string(SECRET_BYTES) +
+                                     " bytes long; delete it to make a new one "
                                      "(every issued token then stops working)");
         return secret;
     }
@@ -62,8 +63,8 @@ std::string TokenSigner::Sign(const IdTokenClaims& claims) const {
         payload["email"] = claims.email;
         payload["email_verified"] = false;
     }
-    const std::string signingInput = Crypto::Base64UrlEncode(header.dump()) + "." +
-                                     Crypto::Base64UrlEncode(payload.dump());
+    const std::string signingInput =
+        Crypto::Base64UrlEncode(header.dump()) + "." + Crypto::Base64UrlEncode(payload.dump());
     return signingInput + "." + Crypto::Base64UrlEncode(Crypto::HmacSha256(_secret, signingInput));
 }
 

@@ -159,8 +159,10 @@ struct DatabaseService::Call {
     }
 };
 
-DatabaseService::DatabaseService(Storage& storage, const DatabaseRules& rules, Accounts& accounts, Options options)
-    : _storage(storage), _rules(rules), _accounts(accounts), _options(std::move(options)), _tree(storage, rules) {}
+DatabaseService::DatabaseService(Storage& storage, const DatabaseRules& rules, Accounts& accounts,
+                                 Options options)
+    : _storage(storage), _rules(rules), _accounts(accounts), _options(std::move(options)),
+      _tree(storage, rules) {}
 
 void DatabaseService::Register(httplib::Server& http) {
     const auto handler = [this](const httplib::Request& q, httplib::Response& r) { Handle(q, r); };
@@ -207,7 +209,7 @@ void DatabaseService::Handle(const httplib::Request& request, httplib::Response&
         const auto claims = _accounts.Verify(request.get_param_value("auth"), error);
         if (!claims) {
             HttpJson::DatabaseError(response, 401,
-                                    error == "TOKEN_EXPIRED" ? "Auth token is expired"
+                                    error == "TOKEN_EXPIRED"    ? "Auth token is expired"
                                     : error == "USER_NOT_FOUND" ? "Auth token's account no longer exists"
                                                                 : "Could not parse auth token.");
             return;
@@ -231,7 +233,8 @@ void DatabaseService::Handle(const httplib::Request& request, httplib::Response&
         else
             Write(call, request.method);
     } catch (const StorageError&) {
-        HttpJson::DatabaseError(response, 500, "The database could not complete the request; nothing was changed");
+        HttpJson::DatabaseError(response, 500,
+                                "The database could not complete the request; nothing was changed");
     }
 }
 
@@ -242,18 +245,22 @@ void DatabaseService::Get(Call& call) {
         HttpJson::DatabaseError(call.response, 400, "shallow must be true or false");
         return;
     }
-    static const char* QUERY_PARAMS[] = {"orderBy", "limitToFirst", "limitToLast", "startAt", "endAt", "equalTo"};
+    static const char* QUERY_PARAMS[] = {"orderBy", "limitToFirst", "limitToLast",
+                                         "startAt", "endAt",        "equalTo"};
     bool querying = false;
     for (const char* name : QUERY_PARAMS)
         querying = querying || request.has_param(name);
     if (shallow && querying) {
-        HttpJson::DatabaseError(call.response, 400, "Mixing 'shallow' and querying parameters is not supported");
+        HttpJson::DatabaseError(call.response, 400,
+                                "Mixing 'shallow' and querying parameters is not supported");
         return;
     }
 
     TreeQuery query;
     if (querying) {
-        const auto fail = [&](const std::string& message) { HttpJson::DatabaseError(call.response, 400, message); };
+        const auto fail = [&](const std::string& message) {
+            HttpJson::DatabaseError(call.response, 400, message);
+        };
         if (!request.has_param("orderBy")) {
             fail("orderBy must be defined when other query parameters are defined");
             return;
@@ -281,8 +288,8 @@ void DatabaseService::Get(Call& call) {
                 }
             }
         }
-        for (const auto& [name, target] : {std::pair{"limitToFirst", &query.limitToFirst},
-                                           std::pair{"limitToLast", &query.limitToLast}}) {
+        for (const auto& [name, target] :
+             {std::pair{"limitToFirst", &query.limitToFirst}, std::pair{"limitToLast", &query.limitToLast}}) {
             if (!request.has_param(name))
                 continue;
             const auto limit = nlohmann::json::parse(request.get_param_value(name), nullptr, false);
@@ -296,13 +303,15 @@ void DatabaseService::Get(Call& call) {
             fail("limitToFirst and limitToLast cannot both be set");
             return;
         }
-        for (const auto& [name, target] : {std::pair{"startAt", &query.startAt}, std::pair{"endAt", &query.endAt},
-                                           std::pair{"equalTo", &query.startAt}}) {
+        for (const auto& [name, target] :
+             {std::pair{"startAt", &query.startAt}, std::pair{"endAt", &query.endAt},
+              std::pair{"equalTo", &query.startAt}}) {
             if (!request.has_param(name))
                 continue;
             const auto bound = nlohmann::json::parse(request.get_param_value(name), nullptr, false);
             if (bound.is_discarded() || bound.is_object() || bound.is_array()) {
-                fail(std::string(name) + " must be a JSON primitive (a number, a quoted text, true, false or null)");
+                fail(std::string(name) +
+                     " must be a JSON primitive (a number, a quoted text, true, false or null)");
                 return;
             }
             if (query.order == TreeQuery::Order::Key && !bound.is_string()) {
@@ -360,7 +369,8 @@ void DatabaseService::Write(Call& call, const std::string& method) {
     if (method != "DELETE") {
         body = nlohmann::json::parse(call.request.body, nullptr, false);
         if (body.is_discarded() || call.request.body.empty()) {
-            HttpJson::DatabaseError(call.response, 400, "Invalid data; couldn't parse JSON object, array, or value.");
+            HttpJson::DatabaseError(call.response, 400,
+                                    "Invalid data; couldn't parse JSON object, array, or value.");
             return;
         }
     }
@@ -391,21 +401,23 @@ void DatabaseService::Write(Call& call, const std::string& method) {
                     if (slash > start) {
                         std::string key = relative.substr(start, slash - start);
                         if (const auto problem = KeyProblem(key); !problem.empty())
-                            throw std::invalid_argument("the update path \"" + relative + "\" has " + problem);
+                            throw std::invalid_argument("the update path \"" + relative + "\" has " +
+                                                        problem);
                         path.push_back(std::move(key));
                     }
                     start = slash + 1;
                 }
                 if (path.size() == call.path.size())
                     throw std::invalid_argument("an update path is empty");
-                writes.emplace_back(path, Normalize(value, _options.maxDepth - static_cast<int>(path.size()), now));
+                writes.emplace_back(path,
+                                    Normalize(value, _options.maxDepth - static_cast<int>(path.size()), now));
             }
             for (size_t i = 0; i < writes.size(); ++i) {
                 for (size_t j = 0; j < writes.size(); ++j) {
                     if (i != j && IsPrefix(writes[i].first, writes[j].first))
-                        throw std::invalid_argument("the update paths \"" + DatabaseTree::PathText(writes[i].first) +
-                                                    "\" and \"" + DatabaseTree::PathText(writes[j].first) +
-                                                    "\" overlap");
+                        throw std::invalid_argument("the update paths \"" +
+                                                    DatabaseTree::PathText(writes[i].first) + "\" and \"" +
+                                                    DatabaseTree::PathText(writes[j].first) + "\" overlap");
                 }
             }
         } else { // DELETE

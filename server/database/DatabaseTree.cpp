@@ -151,11 +151,13 @@ std::string DatabaseTree::PathText(const TreePath& path) {
 }
 
 DatabaseTree::DatabaseTree(Storage& storage, const DatabaseRules& rules) : _storage(storage), _rules(rules) {
-    _storage.Exec("CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID");
+    _storage.Exec(
+        "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID");
     _storage.Exec("CREATE TABLE IF NOT EXISTS index_entries (location TEXT NOT NULL, child TEXT NOT NULL, "
                   "key TEXT NOT NULL, cls INTEGER NOT NULL, num REAL NOT NULL, str TEXT NOT NULL, "
                   "ksort TEXT NOT NULL, PRIMARY KEY (location, child, key)) WITHOUT ROWID");
-    _storage.Exec("CREATE INDEX IF NOT EXISTS index_order ON index_entries (location, child, cls, num, str, ksort)");
+    _storage.Exec(
+        "CREATE INDEX IF NOT EXISTS index_order ON index_entries (location, child, cls, num, str, ksort)");
     _storage.Exec("CREATE TABLE IF NOT EXISTS index_specs (pattern TEXT NOT NULL, child TEXT NOT NULL, "
                   "PRIMARY KEY (pattern, child)) WITHOUT ROWID");
 
@@ -221,7 +223,8 @@ void DatabaseTree::BuildIndex(const IndexSpec& spec) {
         TreePath parent(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n));
         auto& order = entries[{PathText(parent), path[n]}];
         const size_t rest = path.size() - n - 1;
-        if (rest < childPath.size() || !std::equal(childPath.begin(), childPath.end(), path.begin() + static_cast<std::ptrdiff_t>(n) + 1))
+        if (rest < childPath.size() || !std::equal(childPath.begin(), childPath.end(),
+                                                   path.begin() + static_cast<std::ptrdiff_t>(n) + 1))
             continue;
         order = rest == childPath.size() ? nlohmann::json::parse(rows.Text(1)) : nlohmann::json::object();
     }
@@ -292,18 +295,21 @@ void DatabaseTree::WriteOne(const TreePath& path, const nlohmann::json& value) {
 void DatabaseTree::PutEntry(const std::string& location, const std::string& child, const std::string& key,
                             const nlohmann::json& orderValue) {
     const OrderValue order = OrderOf(orderValue);
-    auto put = _storage.Prepare("INSERT OR REPLACE INTO index_entries (location, child, key, cls, num, str, ksort) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    auto put =
+        _storage.Prepare("INSERT OR REPLACE INTO index_entries (location, child, key, cls, num, str, ksort) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     put.Bind(1, location).Bind(2, child).Bind(3, key).Bind(4, int64_t{order.cls}).Bind(5, order.num);
     put.Bind(6, order.str).Bind(7, KeySort(key));
     put.Run();
 }
 
-void DatabaseTree::UpdateEntry(const std::string& location, const std::string& child, const std::string& key) {
+void DatabaseTree::UpdateEntry(const std::string& location, const std::string& child,
+                               const std::string& key) {
     const TreePath entryPath = Split(location + "/" + key);
     const nlohmann::json entry = Read(entryPath);
     if (entry.is_null()) {
-        auto remove = _storage.Prepare("DELETE FROM index_entries WHERE location = ? AND child = ? AND key = ?");
+        auto remove =
+            _storage.Prepare("DELETE FROM index_entries WHERE location = ? AND child = ? AND key = ?");
         remove.Bind(1, location).Bind(2, child).Bind(3, key);
         remove.Run();
         return;

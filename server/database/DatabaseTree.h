@@ -14,9 +14,9 @@ namespace server {
 struct TreeQuery {
     enum class Order { Key, Value, Child };
     Order order = Order::Key;
-    std::string child;                       ///< for Order::Child; may be a path "a/b"
-    std::optional<nlohmann::json> startAt;   ///< a primitive
-    std::optional<nlohmann::json> endAt;     ///< a primitive
+    std::string child;                     ///< for Order::Child; may be a path "a/b"
+    std::optional<nlohmann::json> startAt; ///< a primitive
+    std::optional<nlohmann::json> endAt;   ///< a primitive
     std::optional<int64_t> limitToFirst;
     std::optional<int64_t> limitToLast;
 };

@@ -53,8 +53,8 @@ void ReadParameters(const nlohmann::json& parameters, const std::string& where, 
 
 } // namespace
 
-std::map<std::string, std::string> RemoteConfigTemplate::ReadEntries(const std::string& text, const std::string& source,
-                                                                     std::string& version) {
+std::map<std::string, std::string>
+RemoteConfigTemplate::ReadEntries(const std::string& text, const std::string& source, std::string& version) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         throw RemoteConfigError(source + ": not a JSON object");
@@ -66,12 +66,15 @@ std::map<std::string, std::string> RemoteConfigTemplate::ReadEntries(const std::
             throw RemoteConfigError(source + ": parameterGroups: expected an object of groups");
         for (const auto& [group, content] : json["parameterGroups"].items()) {
             if (!content.is_object() || !content.contains("parameters"))
-                throw RemoteConfigError(source + ": parameterGroups." + group + ": expected {\"parameters\": {...}}");
-            ReadParameters(content["parameters"], "parameterGroups." + group + ".parameters", source, entries);
+                throw RemoteConfigError(source + ": parameterGroups." + group +
+                                        ": expected {\"parameters\": {...}}");
+            ReadParameters(content["parameters"], "parameterGroups." + group + ".parameters", source,
+                           entries);
         }
     }
     version = "1";
-    if (const auto it = json.find("version"); it != json.end() && it->is_object() && it->contains("versionNumber")) {
+    if (const auto it = json.find("version");
+        it != json.end() && it->is_object() && it->contains("versionNumber")) {
         const auto& number = (*it)["versionNumber"];
         version = number.is_string() ? number.get<std::string>() : number.dump();
     }
@@ -102,7 +105,8 @@ void RemoteConfigTemplate::LoadIfChanged(bool throwOnError) {
         std::string version;
         auto entries = ReadEntries(text.str(), _file.string(), version);
         nlohmann::json dump(entries);
-        _etag = "etag-" + _projectId + "-firebase-fetch-" + Crypto::Sha256Hex(dump.dump() + version).substr(0, 20);
+        _etag = "etag-" + _projectId + "-firebase-fetch-" +
+                Crypto::Sha256Hex(dump.dump() + version).substr(0, 20);
         _entries = std::move(entries);
         _version = version;
         _exists = true;
@@ -118,7 +122,8 @@ void RemoteConfigTemplate::LoadIfChanged(bool throwOnError) {
 
 void RemoteConfigTemplate::Register(httplib::Server& http) {
     const auto handler = [this](const httplib::Request& q, httplib::Response& r) { Fetch(q, r); };
-    http.Post(R"((?:/firebaseremoteconfig\.googleapis\.com)?/v1/projects/([^/]+)/namespaces/([^/:]+):fetch)", handler);
+    http.Post(R"((?:/firebaseremoteconfig\.googleapis\.com)?/v1/projects/([^/]+)/namespaces/([^/:]+):fetch)",
+              handler);
 }
 
 void RemoteConfigTemplate::Fetch(const httplib::Request& request, httplib::Response& response) {
@@ -148,7 +153,8 @@ void RemoteConfigTemplate::Fetch(const httplib::Request& request, httplib::Respo
         HttpJson::Reply(response, 200, {{"state", "EMPTY_CONFIG"}, {"templateVersion", _version}});
         return;
     }
-    HttpJson::Reply(response, 200, {{"entries", _entries}, {"state", "UPDATE"}, {"templateVersion", _version}});
+    HttpJson::Reply(response, 200,
+                    {{"entries", _entries}, {"state", "UPDATE"}, {"templateVersion", _version}});
 }
 
 } // namespace server

@@ -36,9 +36,8 @@ public:
     void Register(httplib::Server& http);
 
     /// The entries of a template text; throws RemoteConfigError naming `source`.
-    [[nodiscard]] static std::map<std::string, std::string> ReadEntries(const std::string& text,
-                                                                        const std::string& source,
-                                                                        std::string& version);
+    [[nodiscard]] static std::map<std::string, std::string>
+    ReadEntries(const std::string& text, const std::string& source, std::string& version);
 
 private:
     void Fetch(const httplib::Request& request, httplib::Response& response);

@@ -59,7 +59,9 @@ std::unique_ptr<Node> ReadNode(const nlohmann::json& json, TreePath& path, std::
             } else {
                 fail(key, "expected true, false or an expression text");
             }
-            (key == ".read" ? node->read : key == ".write" ? node->write : node->validate) = std::move(expression);
+            (key == ".read"    ? node->read
+             : key == ".write" ? node->write
+                               : node->validate) = std::move(expression);
         } else if (key == ".indexOn") {
             std::vector<std::string> children;
             if (value.is_string()) {
@@ -83,7 +85,8 @@ std::unique_ptr<Node> ReadNode(const nlohmann::json& json, TreePath& path, std::
             fail(key, "unknown rule (expected .read, .write, .validate or .indexOn)");
         } else if (key.starts_with("$")) {
             if (node->wildcard)
-                fail(key, "a location may have only one wildcard; " + node->wildcardName + " is already here");
+                fail(key,
+                     "a location may have only one wildcard; " + node->wildcardName + " is already here");
             if (variables.contains(key))
                 fail(key, "the wildcard " + key + " is already bound by a parent location");
             path.push_back(key);
@@ -152,15 +155,17 @@ std::unique_ptr<DatabaseRules> DatabaseRules::Parse(const std::string& text, con
 }
 
 bool DatabaseRules::CanRead(const TreePath& path, const Caller& caller, RuleDataSource& data) const {
-    return WalkGrants(_root.get(), path, [&](const Node& node, const TreePath& location, const Variables& vars) {
-        return node.read && node.read->Evaluate({caller.auth, caller.nowMs, &vars, location, &data});
-    });
+    return WalkGrants(
+        _root.get(), path, [&](const Node& node, const TreePath& location, const Variables& vars) {
+            return node.read && node.read->Evaluate({caller.auth, caller.nowMs, &vars, location, &data});
+        });
 }
 
 bool DatabaseRules::CanWrite(const TreePath& path, const Caller& caller, RuleDataSource& data) const {
-    return WalkGrants(_root.get(), path, [&](const Node& node, const TreePath& location, const Variables& vars) {
-        return node.write && node.write->Evaluate({caller.auth, caller.nowMs, &vars, location, &data});
-    });
+    return WalkGrants(
+        _root.get(), path, [&](const Node& node, const TreePath& location, const Variables& vars) {
+            return node.write && node.write->Evaluate({caller.auth, caller.nowMs, &vars, location, &data});
+        });
 }
 
 bool DatabaseRules::Validate(const std::vector<std::pair<TreePath, const nlohmann::json*>>& writes,
@@ -177,7 +182,8 @@ bool DatabaseRules::Validate(const std::vector<std::pair<TreePath, const nlohman
         [&](const Node& node, TreePath& location, Variables& vars, const nlohmann::json& value) {
             if (value.is_null())
                 return true;
-            if (node.validate && !node.validate->Evaluate({caller.auth, caller.nowMs, &vars, location, &data}))
+            if (node.validate &&
+                !node.validate->Evaluate({caller.auth, caller.nowMs, &vars, location, &data}))
                 return false;
             if (!value.is_object())
                 return true;

@@ -40,7 +40,8 @@ public:
     /// Throws RulesError naming the file and the first rule that cannot be used.
     [[nodiscard]] static std::unique_ptr<DatabaseRules> Load(const std::filesystem::path& file);
     /// The same from text; `source` names it in messages.
-    [[nodiscard]] static std::unique_ptr<DatabaseRules> Parse(const std::string& text, const std::string& source);
+    [[nodiscard]] static std::unique_ptr<DatabaseRules> Parse(const std::string& text,
+                                                              const std::string& source);
     ~DatabaseRules();
 
     /// Who asks and when: the token's claims as the `auth` variable (null when signed out).

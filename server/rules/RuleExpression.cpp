@@ -10,14 +10,38 @@ namespace server {
 namespace {
 
 enum class Op {
-    Literal, Auth, Now, Root, Data, NewData, Variable, Member, Call, List,
-    Not, Negate, Multiply, Divide, Modulo, Add, Subtract,
-    Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual, And, Or, Conditional,
+    Literal,
+    Auth,
+    Now,
+    Root,
+    Data,
+    NewData,
+    Variable,
+    Member,
+    Call,
+    List,
+    Not,
+    Negate,
+    Multiply,
+    Divide,
+    Modulo,
+    Add,
+    Subtract,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Equal,
+    NotEqual,
+    And,
+    Or,
+    Conditional,
 };
 
-const std::set<std::string> SNAPSHOT_METHODS = {"val",      "exists",      "child",    "parent",   "hasChild",
+const std::set<std::string> SNAPSHOT_METHODS = {"val",         "exists",   "child",    "parent",   "hasChild",
                                                 "hasChildren", "isNumber", "isString", "isBoolean"};
-const std::set<std::string> TEXT_METHODS = {"contains", "beginsWith", "endsWith", "toLowerCase", "toUpperCase"};
+const std::set<std::string> TEXT_METHODS = {"contains", "beginsWith", "endsWith", "toLowerCase",
+                                            "toUpperCase"};
 
 /// Thrown while evaluating; the whole expression then counts as false.
 struct EvalError {};
@@ -45,7 +69,8 @@ using Node = RuleExpression::Node;
 
 class Parser {
 public:
-    Parser(const std::string& text, const std::set<std::string>& variables) : _text(text), _variables(variables) {}
+    Parser(const std::string& text, const std::set<std::string>& variables)
+        : _text(text), _variables(variables) {}
 
     std::unique_ptr<Node> ParseAll() {
         Tokenize();
@@ -70,9 +95,11 @@ private:
             }
             Token token{Token::Kind::Symbol, "", 0, i};
             if (std::isdigit(static_cast<unsigned char>(c)) ||
-                (c == '.' && i + 1 < _text.size() && std::isdigit(static_cast<unsigned char>(_text[i + 1])))) {
+                (c == '.' && i + 1 < _text.size() &&
+                 std::isdigit(static_cast<unsigned char>(_text[i + 1])))) {
                 size_t end = i;
-                while (end < _text.size() && (std::isdigit(static_cast<unsigned char>(_text[end])) || _text[end] == '.'))
+                while (end < _text.size() &&
+                       (std::isdigit(static_cast<unsigned char>(_text[end])) || _text[end] == '.'))
                     ++end;
                 token.kind = Token::Kind::Number;
                 token.text = _text.substr(i, end - i);
@@ -83,7 +110,8 @@ private:
                         throw std::invalid_argument("number");
                 } catch (const std::exception&) {
                     _column = i;
-                    throw std::runtime_error("bad number '" + token.text + "' at column " + std::to_string(i + 1));
+                    throw std::runtime_error("bad number '" + token.text + "' at column " +
+                                             std::to_string(i + 1));
                 }
                 i = end;
             } else if (c == '\'' || c == '"') {
@@ -101,14 +129,16 @@ private:
                 i = end + 1;
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
                 size_t end = i + 1;
-                while (end < _text.size() && (std::isalnum(static_cast<unsigned char>(_text[end])) || _text[end] == '_'))
+                while (end < _text.size() &&
+                       (std::isalnum(static_cast<unsigned char>(_text[end])) || _text[end] == '_'))
                     ++end;
                 token.kind = c == '$' ? Token::Kind::Variable : Token::Kind::Name;
                 token.text = _text.substr(i, end - i);
                 i = end;
             } else {
-                static const char* SYMBOLS[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||", "<", ">", "!", "+",
-                                                "-",   "*",   "/",  "%",  "(",  ")",  "[",  "]",  ",", ".", "?", ":"};
+                static const char* SYMBOLS[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||",
+                                                "<",   ">",   "!",  "+",  "-",  "*",  "/",  "%",
+                                                "(",   ")",   "[",  "]",  ",",  ".",  "?",  ":"};
                 bool found = false;
                 for (const char* symbol : SYMBOLS) {
                     if (_text.compare(i, std::char_traits<char>::length(symbol), symbol) == 0) {
@@ -128,7 +158,9 @@ private:
     }
 
     const Token& Peek() const { return _tokens[std::min(_position, _tokens.size() - 1)]; }
-    bool IsSymbol(const char* symbol) const { return Peek().kind == Token::Kind::Symbol && Peek().text == symbol; }
+    bool IsSymbol(const char* symbol) const {
+        return Peek().kind == Token::Kind::Symbol && Peek().text == symbol;
+    }
     bool Accept(const char* symbol) {
         if (!IsSymbol(symbol))
             return false;
@@ -140,7 +172,8 @@ private:
             Fail(std::string("expected '") + symbol + "' but found '" + Peek().text + "'");
     }
 
-    static std::unique_ptr<Node> Make(Op op, std::unique_ptr<Node> a = nullptr, std::unique_ptr<Node> b = nullptr) {
+    static std::unique_ptr<Node> Make(Op op, std::unique_ptr<Node> a = nullptr,
+                                      std::unique_ptr<Node> b = nullptr) {
         auto node = std::make_unique<Node>();
         node->op = op;
         if (a)
@@ -241,8 +274,11 @@ private:
             }
             if (token.text == "null")
                 return Make(Op::Literal);
-            static const std::pair<const char*, Op> NAMES[] = {
-                {"auth", Op::Auth}, {"now", Op::Now}, {"root", Op::Root}, {"data", Op::Data}, {"newData", Op::NewData}};
+            static const std::pair<const char*, Op> NAMES[] = {{"auth", Op::Auth},
+                                                               {"now", Op::Now},
+                                                               {"root", Op::Root},
+                                                               {"data", Op::Data},
+                                                               {"newData", Op::NewData}};
             for (const auto& [name, op] : NAMES) {
                 if (token.text == name) {
                     auto node = Make(op);
@@ -277,9 +313,11 @@ private:
             const std::string name = Peek().text;
             ++_position;
             if (Accept("(")) {
-                const bool known = object->snapshot ? SNAPSHOT_METHODS.contains(name) : TEXT_METHODS.contains(name);
+                const bool known =
+                    object->snapshot ? SNAPSHOT_METHODS.contains(name) : TEXT_METHODS.contains(name);
                 if (!known)
-                    Fail("unknown " + std::string(object->snapshot ? "snapshot" : "text") + " method '" + name + "'");
+                    Fail("unknown " + std::string(object->snapshot ? "snapshot" : "text") + " method '" +
+                         name + "'");
                 auto call = Make(Op::Call, std::move(object));
                 call->name = name;
                 if (!IsSymbol(")")) {
@@ -337,7 +375,8 @@ public:
         case Op::NewData:
             return Snapshot(true, _context.location);
         case Op::Variable: {
-            const auto it = _context.variables ? _context.variables->find(node.name) : decltype(_context.variables->end()){};
+            const auto it = _context.variables ? _context.variables->find(node.name)
+                                               : decltype(_context.variables->end()){};
             if (!_context.variables || it == _context.variables->end())
                 throw EvalError{};
             return {it->second};
@@ -417,7 +456,9 @@ private:
         throw EvalError{};
     }
 
-    nlohmann::json Read(const Value& snapshot) { return _context.data->Read(snapshot.path, snapshot.afterWrite); }
+    nlohmann::json Read(const Value& snapshot) {
+        return _context.data->Read(snapshot.path, snapshot.afterWrite);
+    }
 
     static TreePath ChildPath(TreePath path, const nlohmann::json& relative) {
         if (!relative.is_string())
@@ -519,11 +560,16 @@ private:
             const auto& x = a.get_ref<const std::string&>();
             const auto& y = b.get_ref<const std::string&>();
             switch (node.op) {
-            case Op::Less: return {x < y};
-            case Op::LessEqual: return {x <= y};
-            case Op::Greater: return {x > y};
-            case Op::GreaterEqual: return {x >= y};
-            default: throw EvalError{};
+            case Op::Less:
+                return {x < y};
+            case Op::LessEqual:
+                return {x <= y};
+            case Op::Greater:
+                return {x > y};
+            case Op::GreaterEqual:
+                return {x >= y};
+            default:
+                throw EvalError{};
             }
         }
         if (!a.is_number() || !b.is_number())
@@ -531,7 +577,8 @@ private:
         const double x = a.get<double>();
         const double y = b.get<double>();
         switch (node.op) {
-        case Op::Multiply: return {x * y};
+        case Op::Multiply:
+            return {x * y};
         case Op::Divide:
             if (y == 0)
                 throw EvalError{};
@@ -540,13 +587,20 @@ private:
             if (y == 0)
                 throw EvalError{};
             return {std::fmod(x, y)};
-        case Op::Add: return {x + y};
-        case Op::Subtract: return {x - y};
-        case Op::Less: return {x < y};
-        case Op::LessEqual: return {x <= y};
-        case Op::Greater: return {x > y};
-        case Op::GreaterEqual: return {x >= y};
-        default: throw EvalError{};
+        case Op::Add:
+            return {x + y};
+        case Op::Subtract:
+            return {x - y};
+        case Op::Less:
+            return {x < y};
+        case Op::LessEqual:
+            return {x <= y};
+        case Op::Greater:
+            return {x > y};
+        case Op::GreaterEqual:
+            return {x >= y};
+        default:
+            throw EvalError{};
         }
     }
 
@@ -560,8 +614,8 @@ RuleExpression::~RuleExpression() = default;
 RuleExpression::RuleExpression(RuleExpression&&) noexcept = default;
 RuleExpression& RuleExpression::operator=(RuleExpression&&) noexcept = default;
 
-std::optional<RuleExpression> RuleExpression::Parse(const std::string& text, const std::set<std::string>& variables,
-                                                    std::string& error) {
+std::optional<RuleExpression>
+RuleExpression::Parse(const std::string& text, const std::set<std::string>& variables, std::string& error) {
     try {
         RuleExpression expression;
         expression._root = Parser(text, variables).ParseAll();

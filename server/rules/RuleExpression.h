@@ -49,9 +49,8 @@ public:
 
     /// Parses the text; `variables` are the `$` names bound at the rule's location. On failure
     /// returns nothing and sets `error` to the reason and the column.
-    [[nodiscard]] static std::optional<RuleExpression> Parse(const std::string& text,
-                                                             const std::set<std::string>& variables,
-                                                             std::string& error);
+    [[nodiscard]] static std::optional<RuleExpression>
+    Parse(const std::string& text, const std::set<std::string>& variables, std::string& error);
     /// A constant `true` or `false` rule (the JSON booleans of the rules file).
     [[nodiscard]] static RuleExpression Constant(bool value);
 
