@@ -108,7 +108,7 @@ TEST_F(AdversarialTest, EveryVerbOnAnotherPlayersNodesIsRefusedAndChangesNothing
 
 TEST_F(AdversarialTest, ExpiredTokensAreRefusedEverywhere) {
     AdvanceSeconds(3600);
-    for (const std::string path : {"users/" + _b.uid, "leaderboard/" + _b.uid, std::string("leaderboard")}) {
+    for (const std::string& path : {"users/" + _b.uid, "leaderboard/" + _b.uid, std::string("leaderboard")}) {
         for (const char* verb : {"GET", "PUT", "PATCH", "DELETE"}) {
             const auto answer = Try(verb, path, _b.idToken);
             EXPECT_EQ(answer.status, 401) << verb << " " << path;
@@ -120,7 +120,7 @@ TEST_F(AdversarialTest, ExpiredTokensAreRefusedEverywhere) {
 }
 
 TEST_F(AdversarialTest, WholeTreesAndTheRootAreOutOfReach) {
-    for (const std::string path : {std::string(""), std::string("users"), std::string("leaderboard"),
+    for (const std::string& path : {std::string(""), std::string("users"), std::string("leaderboard"),
                                    std::string("other"), "users/" + _a.uid + "/../" + _b.uid}) {
         for (const char* verb : {"PUT", "PATCH", "DELETE"}) {
             const auto answer = Try(verb, path, _a.idToken);
