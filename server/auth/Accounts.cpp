@@ -3,6 +3,8 @@
 #include "server/core/Crypto.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <httplib.h>
 
 namespace server {
@@ -35,6 +37,18 @@ bool LooksLikeEmail(const std::string& email) {
 std::string Text(const nlohmann::json& body, const char* key) {
     const auto it = body.find(key);
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+/// "2026-12-24T20:14:57.185Z" for milliseconds since 1970.
+std::string IsoTime(int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return text;
 }
 
 bool ParseBody(const httplib::Request& request, httplib::Response& response, nlohmann::json& body) {
@@ -245,10 +259,11 @@ void Accounts::SignUp(const httplib::Request& request, httplib::Response& respon
     transaction.Commit();
     nlohmann::json answer = {{"kind", "identitytoolkit#SignupNewUserResponse"},
                              {"idToken", session.idToken},
-                             {"email", account.email},
                              {"refreshToken", session.refreshToken},
                              {"expiresIn", std::to_string(TokenSigner::ID_TOKEN_SECONDS)},
                              {"localId", account.uid}};
+    if (withEmail)
+        answer["email"] = account.email;
     if (!account.displayName.empty())
         answer["displayName"] = account.displayName;
     HttpJson::Reply(response, 200, answer);
@@ -340,15 +355,16 @@ void Accounts::SignInWithPassword(const httplib::Request& request, httplib::Resp
     touch.Run();
     const Session session = StartSession(*account, now / 1000);
     transaction.Commit();
-    HttpJson::Reply(response, 200,
-                    {{"kind", "identitytoolkit#VerifyPasswordResponse"},
-                     {"localId", account->uid},
-                     {"email", account->email},
-                     {"displayName", account->displayName},
-                     {"idToken", session.idToken},
-                     {"registered", true},
-                     {"refreshToken", session.refreshToken},
-                     {"expiresIn", std::to_string(TokenSigner::ID_TOKEN_SECONDS)}});
+    nlohmann::json answer = {{"kind", "identitytoolkit#VerifyPasswordResponse"},
+                             {"localId", account->uid},
+                             {"email", account->email},
+                             {"idToken", session.idToken},
+                             {"registered", true},
+                             {"refreshToken", session.refreshToken},
+                             {"expiresIn", std::to_string(TokenSigner::ID_TOKEN_SECONDS)}};
+    if (!account->displayName.empty())
+        answer["displayName"] = account->displayName;
+    HttpJson::Reply(response, 200, answer);
 }
 
 void Accounts::Lookup(const httplib::Request& request, httplib::Response& response) {
@@ -363,6 +379,7 @@ void Accounts::Lookup(const httplib::Request& request, httplib::Response& respon
                            {"validSince", std::to_string(account->validSince)},
                            {"lastLoginAt", std::to_string(account->lastLoginAt)},
                            {"createdAt", std::to_string(account->createdAt)},
+                           {"lastRefreshAt", IsoTime(account->lastLoginAt)},
                            {"providerUserInfo", nlohmann::json::array()}};
     if (!account->displayName.empty())
         user["displayName"] = account->displayName;

@@ -25,7 +25,10 @@ void HttpJson::DatabaseError(httplib::Response& response, int status, const std:
 
 nlohmann::json HttpJson::Body(const httplib::Request& request) {
     const auto type = request.get_header_value("Content-Type");
-    if (type.starts_with("application/x-www-form-urlencoded")) {
+    // curl and some clients label JSON bodies as form data; a body that opens an object is JSON.
+    const bool looksLikeJson = request.body.find_first_not_of(" \t\r\n") != std::string::npos &&
+                               request.body[request.body.find_first_not_of(" \t\r\n")] == '{';
+    if (type.starts_with("application/x-www-form-urlencoded") && !looksLikeJson) {
         nlohmann::json fields = nlohmann::json::object();
         httplib::Params params;
         httplib::detail::parse_query_text(request.body, params);

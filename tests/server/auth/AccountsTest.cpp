@@ -38,6 +38,12 @@ TEST_F(AccountsTest, AnonymousSignUpAnswersTheSignUpShapeWithAWorkingToken) {
     EXPECT_EQ(lookup.body["kind"], "identitytoolkit#GetAccountInfoResponse");
     EXPECT_EQ(lookup.body["users"][0]["localId"], answer.body["localId"]);
     EXPECT_FALSE(lookup.body["users"][0].contains("email"));
+
+    // curl labels a -d body as form data: a body that opens an object is still read as JSON.
+    const auto labelled =
+        From(_client->Post("/v1/accounts:lookup", nlohmann::json{{"idToken", answer.body["idToken"]}}.dump(),
+                           "application/x-www-form-urlencoded"));
+    EXPECT_EQ(labelled.status, 200) << labelled.text;
 }
 
 TEST_F(AccountsTest, EmailAccountSignsInAgainWithTheSameIdInBothPathLayouts) {

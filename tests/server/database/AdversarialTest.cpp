@@ -121,7 +121,7 @@ TEST_F(AdversarialTest, ExpiredTokensAreRefusedEverywhere) {
 
 TEST_F(AdversarialTest, WholeTreesAndTheRootAreOutOfReach) {
     for (const std::string& path : {std::string(""), std::string("users"), std::string("leaderboard"),
-                                   std::string("other"), "users/" + _a.uid + "/../" + _b.uid}) {
+                                    std::string("other"), "users/" + _a.uid + "/../" + _b.uid}) {
         for (const char* verb : {"PUT", "PATCH", "DELETE"}) {
             const auto answer = Try(verb, path, _a.idToken);
             EXPECT_GE(answer.status, 400) << verb << " /" << path;
