@@ -330,7 +330,8 @@ void DatabaseService::Get(Call& call) {
     }
 
     std::lock_guard lock(_storage.Lock());
-    PendingView view(_tree, {});
+    static const std::vector<std::pair<TreePath, nlohmann::json>> NO_WRITES;
+    PendingView view(_tree, NO_WRITES); // a read: newData is the data as it is
     if (!_rules.CanRead(call.path, call.caller, view)) {
         HttpJson::DatabaseError(call.response, 401, "Permission denied");
         return;

@@ -12,8 +12,9 @@ using server_test::ServerFixture;
 class RemoteConfigTemplateTest : public ServerFixture {
 protected:
     void SetUp() override {
+        std::random_device random; // ctest runs the cases as parallel processes
         _templateFile = std::filesystem::temp_directory_path() /
-                        ("pawbolt-rc-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".json");
+                        ("pawbolt-rc-" + std::to_string(random()) + std::to_string(random()) + ".json");
         WriteTemplate(R"({"parameters": {
             "maxLeaderbordItems": {"defaultValue": {"value": "25"}, "valueType": "NUMBER"},
             "storeUrl": {"defaultValue": {"useInAppDefault": true}}},
