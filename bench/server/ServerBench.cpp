@@ -76,6 +76,14 @@ server::ServerOptions OneThread(const std::filesystem::path& data) {
     return options;
 }
 
+bool Started(server::PawboltServer& pawbolt, benchmark::State& state) {
+    std::string error;
+    if (pawbolt.Start(error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 std::string SignUp(httplib::Client& client, std::string* uid = nullptr) {
     const auto result =
         client.Post("/v1/accounts:signUp", R"({"returnSecureToken":true})", "application/json");
@@ -110,11 +118,8 @@ BENCHMARK(TopTwentyInTheServer)->Unit(benchmark::kMicrosecond);
 
 void TopTwentyOverHttp(benchmark::State& state) {
     server::PawboltServer pawbolt(OneThread(MillionFolder()));
-    std::string error;
-    if (!pawbolt.Start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!Started(pawbolt, state))
         return;
-    }
     httplib::Client client("127.0.0.1", pawbolt.Port());
     const std::string token = SignUp(client);
     const std::string url =
@@ -134,11 +139,8 @@ void AnonymousSignUps(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "pawbolt-bench-server-signups";
     std::filesystem::remove_all(folder);
     server::PawboltServer pawbolt(OneThread(folder));
-    std::string error;
-    if (!pawbolt.Start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!Started(pawbolt, state))
         return;
-    }
     httplib::Client client("127.0.0.1", pawbolt.Port());
     for (auto _ : state) {
         if (SignUp(client).empty()) {
@@ -157,11 +159,8 @@ BENCHMARK(AnonymousSignUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void LeaderboardWrites(benchmark::State& state) {
     const bool wholeEntry = state.range(0) == 1;
     server::PawboltServer pawbolt(OneThread(MillionFolder()));
-    std::string error;
-    if (!pawbolt.Start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!Started(pawbolt, state))
         return;
-    }
     httplib::Client client("127.0.0.1", pawbolt.Port());
     struct Player {
         std::string uid, token;

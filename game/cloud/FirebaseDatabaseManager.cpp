@@ -89,6 +89,20 @@ void FirebaseDatabaseManager::Send(const std::string& method, const std::string&
         SendNext();
 }
 
+void FirebaseDatabaseManager::Read(const std::string& path, const std::string& query,
+                                   const std::string& operation, ErrorCallback onError,
+                                   std::function<void(const engine::Json&)> onJson) {
+    Send("GET", path, query, "", operation, [onError, onJson](bool ok, const std::string& text) {
+        const auto parsed = ok ? engine::ParseJson(text) : engine::Result<engine::Json>::Fail(text);
+        if (!parsed) {
+            if (onError)
+                onError(ok ? "the database answered something that is not JSON: " + parsed.error() : text);
+            return;
+        }
+        onJson(parsed.value());
+    });
+}
+
 void FirebaseDatabaseManager::SendNext() {
     if (_queue.empty()) {
         _sending = false;
@@ -171,22 +185,15 @@ void FirebaseDatabaseManager::GetUserData(const std::string& userId,
             onError(std::string("UserID = null!"));
         return;
     }
-    Send("GET", std::string(USERS) + "/" + Key(userId), "", "", "Get User Data",
-         [onComplete, onError](bool ok, const std::string& text) {
-             if (!ok) {
-                 if (onError)
-                     onError(text);
-                 return;
-             }
-             const auto parsed = engine::ParseJson(text);
-             if (!parsed || parsed->is_null() ||
-                 (parsed->is_string() && parsed->get<std::string>().empty())) {
+    Read(std::string(USERS) + "/" + Key(userId), "", "Get User Data", onError,
+         [onComplete, onError](const engine::Json& node) {
+             if (node.is_null() || (node.is_string() && node.get<std::string>().empty())) {
                  if (onError)
                      onError(std::string("data is epmty or null"));
                  return;
              }
              if (onComplete)
-                 onComplete(engine::DumpJson(parsed.value()));
+                 onComplete(engine::DumpJson(node));
          });
 }
 
@@ -224,40 +231,33 @@ void FirebaseDatabaseManager::GetFirstNValuesFrom(
     const std::string query = std::string("orderBy=%22HighScore%22&") +
                               (ascending ? "startAt=" + boundText + "&limitToFirst=" + count
                                          : "endAt=" + boundText + "&limitToLast=" + count);
-    Send("GET", LeaderBoardPath, query, "", "Get LeaderBoard",
-         [onComplete, onError](bool ok, const std::string& text) {
-             if (!ok) {
-                 if (onError)
-                     onError(text);
-                 return;
-             }
-             const auto parsed = engine::ParseJson(text);
-             if (!parsed || !parsed->is_object() || parsed->empty()) {
-                 if (onComplete)
-                     onComplete(std::nullopt);
-                 return;
-             }
-             std::vector<std::pair<std::string, LeaderBordData>> entries;
-             for (const auto& [key, value] : parsed->items()) {
-                 LeaderBordData entry;
-                 const auto status = engine::JsonUtility::FromJsonValueOverwrite(value, entry);
-                 if (!status) {
-                     engine::Log::Warning("[Leaderboard] skipping the entry " + key + ": " + status.error());
-                     continue;
-                 }
-                 entries.emplace_back(key, std::move(entry));
-             }
-             // Ascending by score (ties by key), then reversed: highest first.
-             std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-                 return a.second.HighScore != b.second.HighScore ? a.second.HighScore < b.second.HighScore
-                                                                 : a.first < b.first;
-             });
-             std::vector<LeaderBordData> list;
-             for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-                 list.push_back(std::move(it->second));
-             if (onComplete)
-                 onComplete(list.empty() ? std::nullopt : std::optional(std::move(list)));
-         });
+    Read(LeaderBoardPath, query, "Get LeaderBoard", onError, [onComplete](const engine::Json& answer) {
+        if (!answer.is_object() || answer.empty()) {
+            if (onComplete)
+                onComplete(std::nullopt);
+            return;
+        }
+        std::vector<std::pair<std::string, LeaderBordData>> entries;
+        for (const auto& [key, value] : answer.items()) {
+            LeaderBordData entry;
+            const auto status = engine::JsonUtility::FromJsonValueOverwrite(value, entry);
+            if (!status) {
+                engine::Log::Warning("[Leaderboard] skipping the entry " + key + ": " + status.error());
+                continue;
+            }
+            entries.emplace_back(key, std::move(entry));
+        }
+        // Ascending by score (ties by key), then reversed: highest first.
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.second.HighScore != b.second.HighScore ? a.second.HighScore < b.second.HighScore
+                                                            : a.first < b.first;
+        });
+        std::vector<LeaderBordData> list;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            list.push_back(std::move(it->second));
+        if (onComplete)
+            onComplete(list.empty() ? std::nullopt : std::optional(std::move(list)));
+    });
 }
 
 } // namespace ZorvGames::PlayerSystem::Firebase

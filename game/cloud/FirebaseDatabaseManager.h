@@ -77,6 +77,9 @@ private:
     void Send(const std::string& method, const std::string& path, const std::string& query, std::string body,
               const std::string& operation, std::function<void(bool ok, const std::string& text)> onDone);
     void SendNext();
+    /// A GET whose answer must be JSON; onError gets the failure or the reason it is not JSON.
+    void Read(const std::string& path, const std::string& query, const std::string& operation,
+              ErrorCallback onError, std::function<void(const engine::Json&)> onJson);
     void Write(const std::string& path, std::string jsonText, const std::string& operation);
     static std::string Key(const std::string& key);
 

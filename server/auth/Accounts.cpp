@@ -175,6 +175,13 @@ std::optional<IdTokenClaims> Accounts::Verify(const std::string& idToken, std::s
     return claims;
 }
 
+std::optional<Accounts::Account> Accounts::TokenCall(const httplib::Request& request,
+                                                     httplib::Response& response, nlohmann::json& body) {
+    if (!ParseBody(request, response, body))
+        return std::nullopt;
+    return AccountOfToken(body, response);
+}
+
 std::optional<Accounts::Account> Accounts::AccountOfToken(const nlohmann::json& body,
                                                           httplib::Response& response) {
     const std::string idToken = Text(body, "idToken");
@@ -369,9 +376,7 @@ void Accounts::SignInWithPassword(const httplib::Request& request, httplib::Resp
 
 void Accounts::Lookup(const httplib::Request& request, httplib::Response& response) {
     nlohmann::json body;
-    if (!ParseBody(request, response, body))
-        return;
-    const auto account = AccountOfToken(body, response);
+    const auto account = TokenCall(request, response, body);
     if (!account)
         return;
     nlohmann::json user = {{"localId", account->uid},
@@ -422,9 +427,7 @@ void Accounts::Update(const httplib::Request& request, httplib::Response& respon
 
 void Accounts::Delete(const httplib::Request& request, httplib::Response& response) {
     nlohmann::json body;
-    if (!ParseBody(request, response, body))
-        return;
-    const auto account = AccountOfToken(body, response);
+    const auto account = TokenCall(request, response, body);
     if (!account)
         return;
     std::lock_guard lock(_storage.Lock());

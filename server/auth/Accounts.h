@@ -61,6 +61,9 @@ private:
     void Link(const nlohmann::json& body, httplib::Response& response, const char* kind);
     /// Checks the body's idToken under the lock; answers the error and returns nothing on failure.
     std::optional<Account> AccountOfToken(const nlohmann::json& body, httplib::Response& response);
+    /// Reads the body and then its idToken's account; answers the error on failure.
+    std::optional<Account> TokenCall(const httplib::Request& request, httplib::Response& response,
+                                     nlohmann::json& body);
     /// Checks an e-mail and password pair for a new credential; answers the error on failure.
     bool CheckNewCredential(const nlohmann::json& body, httplib::Response& response, std::string& email,
                             std::string& password);

@@ -548,6 +548,21 @@ private:
         throw EvalError{};
     }
 
+    template <class T> static bool Compare(Op op, const T& x, const T& y) {
+        switch (op) {
+        case Op::Less:
+            return x < y;
+        case Op::LessEqual:
+            return x <= y;
+        case Op::Greater:
+            return x > y;
+        case Op::GreaterEqual:
+            return x >= y;
+        default:
+            throw EvalError{};
+        }
+    }
+
     Value Arithmetic(const Node& node) {
         const auto a = Plain(*node.args[0]);
         const auto b = Plain(*node.args[1]);
@@ -557,20 +572,7 @@ private:
             return {a.get<std::string>() + b.get<std::string>()};
         }
         if (a.is_string() && b.is_string()) {
-            const auto& x = a.get_ref<const std::string&>();
-            const auto& y = b.get_ref<const std::string&>();
-            switch (node.op) {
-            case Op::Less:
-                return {x < y};
-            case Op::LessEqual:
-                return {x <= y};
-            case Op::Greater:
-                return {x > y};
-            case Op::GreaterEqual:
-                return {x >= y};
-            default:
-                throw EvalError{};
-            }
+            return {Compare(node.op, a.get_ref<const std::string&>(), b.get_ref<const std::string&>())};
         }
         if (!a.is_number() || !b.is_number())
             throw EvalError{};
@@ -591,16 +593,8 @@ private:
             return {x + y};
         case Op::Subtract:
             return {x - y};
-        case Op::Less:
-            return {x < y};
-        case Op::LessEqual:
-            return {x <= y};
-        case Op::Greater:
-            return {x > y};
-        case Op::GreaterEqual:
-            return {x >= y};
         default:
-            throw EvalError{};
+            return {Compare(node.op, x, y)};
         }
     }
 
