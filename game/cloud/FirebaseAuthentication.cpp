@@ -1,0 +1,220 @@
+#include "game/cloud/FirebaseAuthentication.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ZorvGames::PlayerSystem::Firebase {
+
+FirebaseAuthentication::FirebaseAuthentication(std::string EMAIL, AccountServiceSettings settings,
+                                               std::function<bool()> isConnected)
+    : EMAIL(std::move(EMAIL)), _settings(std::move(settings)), _isConnected(std::move(isConnected)) {}
+
+FirebaseAuthentication::~FirebaseAuthentication() = default;
+
+void FirebaseAuthentication::Init() {
+    if (!_isConnected())
+        return;
+    _auth = true;
+    _user.reset();
+}
+
+bool FirebaseAuthentication::Auth() {
+    if (!_auth)
+        Init();
+    return _auth;
+}
+
+const FirebaseUser* FirebaseAuthentication::User() {
+    if (!_user && Auth() && _current)
+        _user = _current;
+    return _user ? &*_user : nullptr;
+}
+
+Credential FirebaseAuthentication::GetCredential(const std::string& userId) const {
+    std::string lower = userId;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string password = userId;
+    while (!userId.empty() && password.size() < MIN_PASSWORD_LENGTH)
+        password += userId;
+    return {lower + EMAIL, password};
+}
+
+std::string FirebaseAuthentication::GetGuestName(const std::string& userId) {
+    return "Guest_" + userId.substr(0, 6);
+}
+
+FirebaseUser FirebaseAuthentication::UserFrom(const engine::Json& answer) {
+    FirebaseUser user;
+    user.UserId = answer.value("localId", answer.value("user_id", ""));
+    user.Email = answer.value("email", "");
+    user.idToken = answer.value("idToken", answer.value("id_token", ""));
+    user.refreshToken = answer.value("refreshToken", answer.value("refresh_token", ""));
+    double seconds = 3600;
+    try {
+        seconds = std::stod(answer.value("expiresIn", answer.value("expires_in", "3600")));
+    } catch (const std::exception&) {
+    }
+    user.refreshAt = engine::Time::realtimeSinceStartup() + seconds - REFRESH_MARGIN_SECONDS;
+    return user;
+}
+
+void FirebaseAuthentication::Call(const std::string& url, engine::Json body, const std::string& operation,
+                                  Success onSuccess, ErrorCallback onError) {
+    if (!Auth()) {
+        engine::Log::Error(operation + " : no connection to the accounts service");
+        if (onError)
+            onError(std::string("No Internet"));
+        return;
+    }
+    auto request = engine::WebRequest::Post(url + "?key=" + _settings.apiKey, engine::DumpJson(body),
+                                            "application/json");
+    std::weak_ptr<bool> alive = _alive;
+    request->Send(nullptr, [alive, operation, onSuccess, onError](engine::WebRequest& done) {
+        if (alive.expired())
+            return;
+        const auto parsed = engine::ParseJson(done.text());
+        if (!done.isNetworkError() && !done.isHttpError() && parsed && parsed->is_object()) {
+            engine::Log::Info(operation + ": Completed!");
+            onSuccess(parsed.value());
+            return;
+        }
+        // The service's error code ("EMAIL_EXISTS", "INVALID_LOGIN_CREDENTIALS", ...) is the text
+        // the caller gets; a network failure passes its own reason.
+        std::string message = done.error();
+        if (parsed && parsed->is_object() && parsed->contains("error") && parsed.value()["error"].is_object())
+            message = parsed.value()["error"].value("message", message);
+        else if (!done.isNetworkError() && !done.isHttpError())
+            message = "the accounts service answered something that is not an account";
+        engine::Log::Error(operation + " : " + message);
+        if (onError)
+            onError(message);
+    });
+}
+
+void FirebaseAuthentication::SignInAnonymous(Callback onComplete, ErrorCallback onError) {
+    engine::Log::Info(" Try Sign In Anonymously ");
+    Call(
+        _settings.accountsBase + "/v1/accounts:signUp", {{"returnSecureToken", true}}, "SignIn Anonymous",
+        [this, onComplete](const engine::Json& answer) {
+            SetCurrent(UserFrom(answer));
+            OnSignIn(_current, "", onComplete);
+        },
+        onError);
+}
+
+void FirebaseAuthentication::SignInByUserId(const std::string& userId, Callback onComplete,
+                                            ErrorCallback onError) {
+    engine::Log::Info(" Try Sign In With : "); // the id stays out of the log
+    const Credential credential = GetCredential(userId);
+    Call(
+        _settings.accountsBase + "/v1/accounts:signInWithPassword",
+        {{"email", credential.email}, {"password", credential.password}, {"returnSecureToken", true}},
+        "SignIn",
+        [this, userId, onComplete](const engine::Json& answer) {
+            SetCurrent(UserFrom(answer));
+            OnSignIn(_current, userId, onComplete);
+        },
+        onError);
+}
+
+void FirebaseAuthentication::LinkByUserId(const std::string& userId, Callback onComplete,
+                                          ErrorCallback onError) {
+    LinkWithCredential(GetCredential(userId), "Link by User ID", std::move(onComplete), std::move(onError));
+}
+
+void FirebaseAuthentication::LinkWithCredential(const Credential& credential, const std::string& operation,
+                                                Callback onComplete, ErrorCallback onError) {
+    const FirebaseUser* held = User();
+    if (!held)
+        return;
+    Call(
+        _settings.accountsBase + "/v1/accounts:signUp",
+        {{"idToken", held->idToken},
+         {"email", credential.email},
+         {"password", credential.password},
+         {"returnSecureToken", true}},
+        operation,
+        [this, onComplete](const engine::Json& answer) {
+            SetCurrent(UserFrom(answer));
+            _user = _current;
+            if (onComplete)
+                onComplete();
+        },
+        onError);
+}
+
+void FirebaseAuthentication::OnSignIn(const std::optional<FirebaseUser>& user, const std::string&,
+                                      const Callback& onComplete) {
+    if (!user)
+        return;
+    engine::Log::Info("OnSignIn: Firebase User Auth ID = " + user->UserId);
+    _user = user;
+    if (onComplete)
+        onComplete();
+}
+
+void FirebaseAuthentication::SetCurrent(std::optional<FirebaseUser> user) {
+    _current = std::move(user);
+    AuthStateChanged();
+}
+
+void FirebaseAuthentication::AuthStateChanged() {
+    const std::string currentId = _current ? _current->UserId : "";
+    const std::string heldId = _user ? _user->UserId : "";
+    if (currentId == heldId) {
+        if (_current)
+            _user = _current; // same account, newer tokens
+        return;
+    }
+    if (!_current && _user)
+        engine::Log::Info("Signed out " + heldId);
+    _user = _current;
+    if (_current)
+        engine::Log::Info("Signed in " + currentId);
+}
+
+void FirebaseAuthentication::RefreshIdToken(std::function<void(bool)> onDone) {
+    if (!_current || _current->refreshToken.empty()) {
+        if (onDone)
+            onDone(false);
+        return;
+    }
+    Call(
+        _settings.tokenBase + "/v1/token",
+        {{"grant_type", "refresh_token"}, {"refresh_token", _current->refreshToken}}, "Refresh Token",
+        [this, onDone](const engine::Json& answer) {
+            FirebaseUser user = UserFrom(answer);
+            user.Email = _current ? _current->Email : "";
+            SetCurrent(std::move(user));
+            if (onDone)
+                onDone(true);
+        },
+        [onDone](const std::optional<std::string>&) {
+            if (onDone)
+                onDone(false);
+        });
+}
+
+void FirebaseAuthentication::GetIdToken(std::function<void(const std::string&)> onToken) {
+    if (!_current) {
+        onToken("");
+        return;
+    }
+    if (engine::Time::realtimeSinceStartup() < _current->refreshAt) {
+        onToken(_current->idToken);
+        return;
+    }
+    std::weak_ptr<bool> alive = _alive;
+    RefreshIdToken([this, alive, onToken](bool refreshed) {
+        if (alive.expired())
+            return;
+        onToken(refreshed && _current ? _current->idToken : std::string());
+    });
+}
+
+} // namespace ZorvGames::PlayerSystem::Firebase

@@ -1,0 +1,263 @@
+#include "game/cloud/FirebaseDatabaseManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/net/WebRequest.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ZorvGames::PlayerSystem::Firebase {
+
+FirebaseDatabaseManager::FirebaseDatabaseManager(std::string databaseUrl, std::function<bool()> isConnected,
+                                                 TokenSource tokens)
+    : _databaseUrl(std::move(databaseUrl)), _isConnected(std::move(isConnected)), _tokens(std::move(tokens)) {
+}
+
+FirebaseDatabaseManager::~FirebaseDatabaseManager() = default;
+
+void FirebaseDatabaseManager::Init() {
+    if (_isConnected())
+        _root = true;
+}
+
+bool FirebaseDatabaseManager::Root() {
+    if (!_root)
+        Init();
+    return _root;
+}
+
+std::string FirebaseDatabaseManager::Key(const std::string& key) {
+    // Ids and field names are plain, but a key is never allowed to change the path or the query.
+    std::string out;
+    for (const unsigned char c : key) {
+        if (std::isalnum(c) || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof(hex), "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void FirebaseDatabaseManager::Send(const std::string& method, const std::string& path,
+                                   const std::string& query, std::string body, const std::string& operation,
+                                   std::function<void(bool ok, const std::string& text)> onDone) {
+    // One request at a time, in the order asked: a field write sent after a whole-node write must
+    // not overtake it, and a read sees every write asked for before it.
+    _queue.push_back(
+        [this, method, path, query, body = std::move(body), operation, onDone = std::move(onDone)]() mutable {
+            std::weak_ptr<bool> alive = _alive;
+            _tokens([this, alive, method, path, query, body = std::move(body), operation,
+                     onDone = std::move(onDone)](const std::string& token) mutable {
+                if (alive.expired())
+                    return;
+                std::string url = _databaseUrl + "/" + path + ".json?";
+                if (!token.empty())
+                    url += "auth=" + token + "&";
+                // Writes need no answer body; reads take the query as given.
+                url += method == "GET" ? query : query.empty() ? std::string("print=silent") : query;
+                engine::WebRequestOptions options;
+                options.method = method;
+                options.url = url;
+                options.body = std::move(body);
+                if (method != "GET" && method != "DELETE")
+                    options.contentType = "application/json";
+                engine::WebRequest::Create(std::move(options))
+                    ->Send(nullptr, [this, alive, operation, onDone](engine::WebRequest& done) {
+                        if (alive.expired())
+                            return;
+                        if (done.isNetworkError() || done.isHttpError()) {
+                            std::string message = done.error();
+                            const auto parsed = engine::ParseJson(done.text());
+                            if (parsed && parsed->is_object() && parsed->contains("error") &&
+                                parsed.value()["error"].is_string())
+                                message += ": " + parsed.value()["error"].get<std::string>();
+                            engine::Log::Error(operation + " : " + message);
+                            onDone(false, message);
+                        } else {
+                            engine::Log::Info(operation + ": Completed!");
+                            onDone(true, done.text());
+                        }
+                        SendNext();
+                    });
+            });
+        });
+    if (!_sending)
+        SendNext();
+}
+
+void FirebaseDatabaseManager::Read(const std::string& path, const std::string& query,
+                                   const std::string& operation, ErrorCallback onError,
+                                   std::function<void(const engine::Json&)> onJson) {
+    Send("GET", path, query, "", operation, [onError, onJson](bool ok, const std::string& text) {
+        const auto parsed = ok ? engine::ParseJson(text) : engine::Result<engine::Json>::Fail(text);
+        if (!parsed) {
+            if (onError)
+                onError(ok ? "the database answered something that is not JSON: " + parsed.error() : text);
+            return;
+        }
+        onJson(parsed.value());
+    });
+}
+
+void FirebaseDatabaseManager::SendNext() {
+    if (_queue.empty()) {
+        _sending = false;
+        return;
+    }
+    _sending = true;
+    auto job = std::move(_queue.front());
+    _queue.pop_front();
+    job();
+}
+
+void FirebaseDatabaseManager::Write(const std::string& path, std::string jsonText,
+                                    const std::string& operation) {
+    if (!Root())
+        return;
+    Send("PUT", path, "", std::move(jsonText), operation, [](bool, const std::string&) {});
+}
+
+void FirebaseDatabaseManager::RegisterNewUser(const std::string& userId, const std::string& jsonData) {
+    if (userId.empty())
+        return;
+    Write(std::string(USERS) + "/" + Key(userId), jsonData, "Register New User");
+}
+
+void FirebaseDatabaseManager::UpdateUserData(const std::string& userId, const std::string& jsonData) {
+    if (userId.empty())
+        return;
+    Write(std::string(USERS) + "/" + Key(userId), jsonData, "Update User Data");
+}
+
+void FirebaseDatabaseManager::UpdateUserValue(const std::string& userId, const std::string& field,
+                                              const engine::Json& value) {
+    if (userId.empty() || field.empty())
+        return;
+    Write(std::string(USERS) + "/" + Key(userId) + "/" + Key(field), engine::DumpJson(value),
+          "Update User Value");
+}
+
+void FirebaseDatabaseManager::UpdateUserValue(const std::string& userId, const std::string& field,
+                                              const std::string& jsonData) {
+    if (userId.empty() || field.empty())
+        return;
+    Write(std::string(USERS) + "/" + Key(userId) + "/" + Key(field), jsonData, "Update User Value");
+}
+
+void FirebaseDatabaseManager::UpdateUserValueSubValue(const std::string& userId, const std::string& field,
+                                                      const std::string& subfield,
+                                                      const std::string& jsonData) {
+    if (userId.empty() || field.empty() || subfield.empty())
+        return;
+    Write(std::string(USERS) + "/" + Key(userId) + "/" + Key(field) + "/" + Key(subfield), jsonData,
+          "Update User Sub Value");
+}
+
+void FirebaseDatabaseManager::CheckUserExists(const std::string& userId, std::function<void(bool)> onCheck,
+                                              std::function<void(const std::string&)> onCheckFailed) {
+    if (userId.empty() || !Root()) {
+        if (onCheckFailed)
+            onCheckFailed(userId.empty() ? "UserID = null!" : "No Internet");
+        return;
+    }
+    Send("GET", std::string(USERS) + "/" + Key(userId), "shallow=true", "", "Check User",
+         [onCheck, onCheckFailed](bool ok, const std::string& text) {
+             const auto parsed = engine::ParseJson(text);
+             if (!ok || !parsed) {
+                 if (onCheckFailed)
+                     onCheckFailed(ok ? "the database answered something that is not JSON" : text);
+                 return;
+             }
+             if (onCheck)
+                 onCheck(!parsed->is_null());
+         });
+}
+
+void FirebaseDatabaseManager::GetUserData(const std::string& userId,
+                                          std::function<void(const std::string&)> onComplete,
+                                          ErrorCallback onError) {
+    if (userId.empty() || !Root()) {
+        if (onError)
+            onError(std::string("UserID = null!"));
+        return;
+    }
+    Read(std::string(USERS) + "/" + Key(userId), "", "Get User Data", onError,
+         [onComplete, onError](const engine::Json& node) {
+             if (node.is_null() || (node.is_string() && node.get<std::string>().empty())) {
+                 if (onError)
+                     onError(std::string("data is epmty or null"));
+                 return;
+             }
+             if (onComplete)
+                 onComplete(engine::DumpJson(node));
+         });
+}
+
+void FirebaseDatabaseManager::UpdateLeaderBoard(const LeaderBordData& newScoreLeaderboardData) {
+    if (newScoreLeaderboardData.UserId.empty())
+        return;
+    Write(std::string(LeaderBoardPath) + "/" + Key(newScoreLeaderboardData.UserId),
+          engine::JsonUtility::ToJson(newScoreLeaderboardData), "Update LeaderBoard");
+}
+
+void FirebaseDatabaseManager::UpdateLeaderBordField(const std::string& UserId, const std::string& fieldName,
+                                                    const engine::Json& value) {
+    if (UserId.empty() || fieldName.empty())
+        return;
+    Write(std::string(LeaderBoardPath) + "/" + Key(UserId) + "/" + Key(fieldName), engine::DumpJson(value),
+          "Update LeaderBoard Field");
+}
+
+void FirebaseDatabaseManager::GetFirstNValuesFrom(
+    std::int64_t numberOfEntries, double valueToOderBy, bool ascending,
+    std::function<void(const std::optional<std::vector<LeaderBordData>>&)> onComplete,
+    ErrorCallback onError) {
+    if (!Root()) {
+        if (onError)
+            onError(std::string("No Internet"));
+        return;
+    }
+    char bound[64];
+    std::snprintf(bound, sizeof(bound), "%.17g", valueToOderBy);
+    std::string boundText;
+    for (const char c : std::string(bound))
+        boundText +=
+            c == '+' ? std::string("%2B") : std::string(1, c); // "3.4e+38": a bare + reads as a space
+    const std::string count = std::to_string(std::max<std::int64_t>(0, numberOfEntries));
+    const std::string query = std::string("orderBy=%22HighScore%22&") +
+                              (ascending ? "startAt=" + boundText + "&limitToFirst=" + count
+                                         : "endAt=" + boundText + "&limitToLast=" + count);
+    Read(LeaderBoardPath, query, "Get LeaderBoard", onError, [onComplete](const engine::Json& answer) {
+        if (!answer.is_object() || answer.empty()) {
+            if (onComplete)
+                onComplete(std::nullopt);
+            return;
+        }
+        std::vector<std::pair<std::string, LeaderBordData>> entries;
+        for (const auto& [key, value] : answer.items()) {
+            LeaderBordData entry;
+            const auto status = engine::JsonUtility::FromJsonValueOverwrite(value, entry);
+            if (!status) {
+                engine::Log::Warning("[Leaderboard] skipping the entry " + key + ": " + status.error());
+                continue;
+            }
+            entries.emplace_back(key, std::move(entry));
+        }
+        // Ascending by score (ties by key), then reversed: highest first.
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.second.HighScore != b.second.HighScore ? a.second.HighScore < b.second.HighScore
+                                                            : a.first < b.first;
+        });
+        std::vector<LeaderBordData> list;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            list.push_back(std::move(it->second));
+        if (onComplete)
+            onComplete(list.empty() ? std::nullopt : std::optional(std::move(list)));
+    });
+}
+
+} // namespace ZorvGames::PlayerSystem::Firebase

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/io/Json.h"
+#include "game/player/IProgressCloudDatabase.h"
+#include "game/player/LeaderBordData.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZorvGames::PlayerSystem::Firebase {
+
+/// The game's only access to the cloud database: the player nodes under "users" and the
+/// leaderboard, over the database's REST protocol (`<databaseUrl>/<path>.json?auth=<ID token>`).
+/// Writes without a connection or with an empty id are skipped silently and never queued; failed
+/// writes are logged. Reads answer on the main thread. Main thread only.
+class FirebaseDatabaseManager : public Player::IProgressCloudDatabase {
+public:
+    static constexpr const char* USERS = "users";
+    static constexpr const char* LeaderBoardPath = "leaderboard";
+
+    /// Hands a usable ID token to the continuation (empty when signed out).
+    using TokenSource = std::function<void(std::function<void(const std::string&)>)>;
+    using ErrorCallback = std::function<void(const std::optional<std::string>&)>;
+
+    /// `databaseUrl` is "http://HOST:PORT" for pawbolt-server or the project's database address.
+    FirebaseDatabaseManager(std::string databaseUrl, std::function<bool()> isConnected, TokenSource tokens);
+    ~FirebaseDatabaseManager() override;
+
+    /// When connected, takes the database root.
+    void Init();
+    /// Whether the root has been taken (Init on first use).
+    bool Root();
+
+    /// Replaces users/<userId> with the JSON text.
+    void RegisterNewUser(const std::string& userId, const std::string& jsonData);
+    /// The same write, for full uploads.
+    void UpdateUserData(const std::string& userId, const std::string& jsonData);
+    /// Sets users/<userId>/<field> to a plain value.
+    void UpdateUserValue(const std::string& userId, const std::string& field,
+                         const engine::Json& value) override;
+    /// Replaces users/<userId>/<field> with a JSON text.
+    void UpdateUserValue(const std::string& userId, const std::string& field, const std::string& jsonData);
+    /// Replaces users/<userId>/<field>/<subfield> with a JSON text.
+    void UpdateUserValueSubValue(const std::string& userId, const std::string& field,
+                                 const std::string& subfield, const std::string& jsonData);
+    /// Reads users/<userId> ("Check User"): onCheck(true) when it exists, onCheck(false) when the read
+    /// shows that it does not. A read that could not be made (no connection, empty id, a failed
+    /// request) calls onCheckFailed with the reason instead, so it is never taken for a new account.
+    void CheckUserExists(const std::string& userId, std::function<void(bool)> onCheck,
+                         std::function<void(const std::string&)> onCheckFailed = {});
+    /// Reads users/<userId> ("Get User Data"): the node's JSON text, or onError with
+    /// "UserID = null!" (empty id, no connection) or "data is epmty or null" (no such node).
+    void GetUserData(const std::string& userId, std::function<void(const std::string&)> onComplete,
+                     ErrorCallback onError);
+
+    /// Replaces leaderboard/<entry.UserId> with the entry.
+    void UpdateLeaderBoard(const LeaderBordData& newScoreLeaderboardData) override;
+    /// Sets leaderboard/<UserId>/<fieldName> to a plain value.
+    void UpdateLeaderBordField(const std::string& UserId, const std::string& fieldName,
+                               const engine::Json& value) override;
+    /// The leaderboard ordered by HighScore: ascending, the first n entries from valueToOderBy;
+    /// descending, the last n up to it. onComplete gets the entries from the highest score down
+    /// (sorted here: the answer's order means nothing), or no list when there are none. Without a
+    /// connection onError gets "No Internet".
+    void
+    GetFirstNValuesFrom(std::int64_t numberOfEntries, double valueToOderBy, bool ascending,
+                        std::function<void(const std::optional<std::vector<LeaderBordData>>&)> onComplete,
+                        ErrorCallback onError);
+
+private:
+    /// Sends one request with a fresh token; `onDone` gets the request once it is done.
+    void Send(const std::string& method, const std::string& path, const std::string& query, std::string body,
+              const std::string& operation, std::function<void(bool ok, const std::string& text)> onDone);
+    void SendNext();
+    /// A GET whose answer must be JSON; onError gets the failure or the reason it is not JSON.
+    void Read(const std::string& path, const std::string& query, const std::string& operation,
+              ErrorCallback onError, std::function<void(const engine::Json&)> onJson);
+    void Write(const std::string& path, std::string jsonText, const std::string& operation);
+    static std::string Key(const std::string& key);
+
+    std::string _databaseUrl;
+    std::function<bool()> _isConnected;
+    TokenSource _tokens;
+    bool _root = false;
+    /// Requests waiting for the one in flight.
+    std::deque<std::function<void()>> _queue;
+    bool _sending = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+} // namespace ZorvGames::PlayerSystem::Firebase

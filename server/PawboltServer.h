@@ -1,0 +1,73 @@
+#pragma once
+
+#include "server/core/HttpJson.h"
+#include "server/core/PasswordHasher.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace server {
+
+/// How a server starts. The defaults are the standalone program's, minus the file paths.
+struct ServerOptions {
+    /// The address to listen on; loopback unless the operator asks otherwise.
+    std::string bind = "127.0.0.1";
+    /// 0 picks a free port (read it with Port() after Start).
+    int port = 0;
+    /// Holds pawbolt.db (SQLite, WAL) and token-secret; made when missing.
+    std::filesystem::path dataDir;
+    /// The database rules file (required: a server without rules would refuse everything).
+    std::filesystem::path rulesFile;
+    /// The Remote Config template; a missing file serves NO_TEMPLATE.
+    std::filesystem::path remoteConfigFile;
+    /// The project id written into tokens (`aud`) and ETags.
+    std::string projectId = "pawbolt-local";
+    PasswordHasher::Limits passwordLimits = PasswordHasher::Interactive();
+    /// New accounts per client address per minute; 0 turns the limit off.
+    int signUpsPerMinute = 30;
+    bool legacyLoginErrors = false;
+    /// Largest request body, in bytes; larger ones are refused with 413.
+    size_t maxBodyBytes = 1024 * 1024;
+    /// Keys from the root to the deepest value.
+    int maxDepth = 32;
+    /// Request worker threads.
+    int threads = 8;
+    /// Milliseconds since 1970 (UTC); the system clock when empty. Tests move it.
+    Clock clock;
+    /// Where start-up, refusal and request lines go (never a password, token or key); stderr
+    /// when empty.
+    std::function<void(const std::string&)> log;
+    /// Log one line per request: method, path (never the query, which holds the token), status.
+    bool logRequests = false;
+};
+
+/// pawbolt-server in one object: accounts, the realtime database with its rules, and Remote Config
+/// on one HTTP port. The standalone program and the game's embedded cloud start this same class:
+/// Start on 127.0.0.1 with port 0, read Port(), Stop when done.
+class PawboltServer {
+public:
+    explicit PawboltServer(ServerOptions options);
+    ~PawboltServer();
+    PawboltServer(const PawboltServer&) = delete;
+    PawboltServer& operator=(const PawboltServer&) = delete;
+
+    /// Opens the data, reads the rules and the template, binds and starts serving on a thread of
+    /// its own. False with `error` naming the file, rule or address that stopped it.
+    [[nodiscard]] bool Start(std::string& error);
+    /// The bound port; 0 before Start.
+    [[nodiscard]] int Port() const { return _port; }
+    /// Stops serving and waits for the serving thread; the data stays on disk. Safe to call twice.
+    void Stop();
+
+private:
+    struct Parts;
+    ServerOptions _options;
+    std::unique_ptr<Parts> _parts;
+    std::thread _thread;
+    int _port = 0;
+};
+
+} // namespace server
