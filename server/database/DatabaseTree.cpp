@@ -163,8 +163,8 @@ DatabaseTree::DatabaseTree(Storage& storage, const DatabaseRules& rules) : _stor
 
     // Bring the index tables in line with the rules file this start uses.
     std::set<std::pair<std::string, std::string>> wanted;
-    for (const auto& spec : _rules.Indexes())
-        wanted.insert({PathText(spec.location), spec.child});
+    for (const auto& indexDef : _rules.Indexes())
+        wanted.insert({PathText(indexDef.location), indexDef.child});
     std::set<std::pair<std::string, std::string>> built;
     {
         auto select = _storage.Prepare("SELECT pattern, child FROM index_specs");
@@ -194,31 +194,31 @@ DatabaseTree::DatabaseTree(Storage& storage, const DatabaseRules& rules) : _stor
         forget.Bind(1, pattern).Bind(2, child);
         forget.Run();
     }
-    for (const auto& spec : _rules.Indexes()) {
-        if (!built.contains({PathText(spec.location), spec.child}))
-            BuildIndex(spec);
+    for (const auto& indexDef : _rules.Indexes()) {
+        if (!built.contains({PathText(indexDef.location), indexDef.child}))
+            BuildIndex(indexDef);
     }
     transaction.Commit();
 }
 
-void DatabaseTree::BuildIndex(const IndexSpec& spec) {
+void DatabaseTree::BuildIndex(const IndexSpec& indexDef) {
     // Walk the stored rows under the pattern's fixed part once; each entry's order value is its
     // child's primitive, or "object" when the child has children of its own.
     TreePath fixed;
-    for (const auto& key : spec.location) {
+    for (const auto& key : indexDef.location) {
         if (key.starts_with("$"))
             break;
         fixed.push_back(key);
     }
-    const TreePath childPath = spec.child == ".value" ? TreePath{} : SplitChild(spec.child);
+    const TreePath childPath = indexDef.child == ".value" ? TreePath{} : SplitChild(indexDef.child);
     const std::string base = PathText(fixed);
     std::map<std::pair<std::string, std::string>, nlohmann::json> entries;
     auto rows = _storage.Prepare("SELECT path, value FROM nodes WHERE path > ? AND path < ?");
     rows.Bind(1, base + "/").Bind(2, base + "0");
-    const size_t n = spec.location.size();
+    const size_t n = indexDef.location.size();
     while (rows.Step()) {
         const TreePath path = Split(rows.Text(0));
-        if (path.size() <= n || !Matches(spec.location, path, n))
+        if (path.size() <= n || !Matches(indexDef.location, path, n))
             continue;
         TreePath parent(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n));
         auto& order = entries[{PathText(parent), path[n]}];
@@ -229,9 +229,9 @@ void DatabaseTree::BuildIndex(const IndexSpec& spec) {
         order = rest == childPath.size() ? nlohmann::json::parse(rows.Text(1)) : nlohmann::json::object();
     }
     for (const auto& [where, order] : entries)
-        PutEntry(where.first, spec.child, where.second, order);
+        PutEntry(where.first, indexDef.child, where.second, order);
     auto remember = _storage.Prepare("INSERT OR REPLACE INTO index_specs (pattern, child) VALUES (?, ?)");
-    remember.Bind(1, PathText(spec.location)).Bind(2, spec.child);
+    remember.Bind(1, PathText(indexDef.location)).Bind(2, indexDef.child);
     remember.Run();
 }
 
@@ -265,8 +265,8 @@ void DatabaseTree::Write(const std::vector<std::pair<TreePath, nlohmann::json>>&
     Transaction transaction(_storage);
     for (const auto& [path, value] : writes) {
         WriteOne(path, value);
-        for (const auto& spec : _rules.Indexes())
-            IndexWrite(spec, path, value);
+        for (const auto& indexDef : _rules.Indexes())
+            IndexWrite(indexDef, path, value);
     }
     transaction.Commit();
 }
@@ -318,16 +318,16 @@ void DatabaseTree::UpdateEntry(const std::string& location, const std::string& c
     PutEntry(location, child, key, order ? *order : nlohmann::json());
 }
 
-void DatabaseTree::IndexWrite(const IndexSpec& spec, const TreePath& path, const nlohmann::json& value) {
-    const size_t n = spec.location.size();
+void DatabaseTree::IndexWrite(const IndexSpec& indexDef, const TreePath& path, const nlohmann::json& value) {
+    const size_t n = indexDef.location.size();
     if (path.size() > n) {
-        if (Matches(spec.location, path, n)) {
+        if (Matches(indexDef.location, path, n)) {
             TreePath parent(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n));
-            UpdateEntry(PathText(parent), spec.child, path[n]);
+            UpdateEntry(PathText(parent), indexDef.child, path[n]);
         }
         return;
     }
-    if (!Matches(spec.location, path, path.size()))
+    if (!Matches(indexDef.location, path, path.size()))
         return;
     // The write replaced whole lists (or their ancestors): drop their entries and index the
     // written value, which is now all there is below the path.
@@ -336,20 +336,20 @@ void DatabaseTree::IndexWrite(const IndexSpec& spec, const TreePath& path, const
     {
         auto locations = _storage.Prepare("SELECT DISTINCT location FROM index_entries WHERE child = ? AND "
                                           "(location = ? OR (location > ? AND location < ?))");
-        locations.Bind(1, spec.child).Bind(2, base).Bind(3, base + "/").Bind(4, base + "0");
+        locations.Bind(1, indexDef.child).Bind(2, base).Bind(3, base + "/").Bind(4, base + "0");
         while (locations.Step()) {
             const std::string location = locations.Text(0);
             const TreePath concrete = location.empty() ? TreePath{} : Split(location);
-            if (concrete.size() == n && Matches(spec.location, concrete, n))
+            if (concrete.size() == n && Matches(indexDef.location, concrete, n))
                 stale.push_back(location);
         }
     }
     for (const auto& location : stale) {
         auto remove = _storage.Prepare("DELETE FROM index_entries WHERE location = ? AND child = ?");
-        remove.Bind(1, location).Bind(2, spec.child);
+        remove.Bind(1, location).Bind(2, indexDef.child);
         remove.Run();
     }
-    const TreePath childPath = spec.child == ".value" ? TreePath{} : SplitChild(spec.child);
+    const TreePath childPath = indexDef.child == ".value" ? TreePath{} : SplitChild(indexDef.child);
     TreePath location = path;
     const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& at) {
         if (!at.is_object())
@@ -358,11 +358,11 @@ void DatabaseTree::IndexWrite(const IndexSpec& spec, const TreePath& path, const
             const std::string locationText = PathText(location);
             for (const auto& [key, entry] : at.items()) {
                 const auto* order = ChildOf(entry, childPath);
-                PutEntry(locationText, spec.child, key, order ? *order : nlohmann::json());
+                PutEntry(locationText, indexDef.child, key, order ? *order : nlohmann::json());
             }
             return;
         }
-        const std::string& want = spec.location[location.size()];
+        const std::string& want = indexDef.location[location.size()];
         for (const auto& [key, child] : at.items()) {
             if (!want.starts_with("$") && want != key)
                 continue;

@@ -51,8 +51,8 @@ private:
     void UpdateEntry(const std::string& location, const std::string& child, const std::string& key);
     void PutEntry(const std::string& location, const std::string& child, const std::string& key,
                   const nlohmann::json& orderValue);
-    void BuildIndex(const IndexSpec& spec);
-    void IndexWrite(const IndexSpec& spec, const TreePath& path, const nlohmann::json& value);
+    void BuildIndex(const IndexSpec& indexDef);
+    void IndexWrite(const IndexSpec& indexDef, const TreePath& path, const nlohmann::json& value);
 
     Storage& _storage;
     const DatabaseRules& _rules;
