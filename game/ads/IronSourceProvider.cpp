@@ -48,8 +48,8 @@ void IronSourceProvider::Initialize() {
 }
 
 void IronSourceProvider::LogMissingAgent() {
-    AdsManager::LogError("IronSource: no ad network agent is installed (the ads module adds the local ad "
-                         "network); every IronSource ad reports NoAds");
+    AdsManager::LogWarning("IronSource: no ad network agent is installed (the ads module adds the local ad "
+                           "network); every IronSource ad reports NoAds");
 }
 
 void IronSourceProvider::Subscribe() {
