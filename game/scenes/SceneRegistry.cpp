@@ -4,6 +4,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
+#include "game/scenes/AdsDemoBuilder.h"
 #include "game/scenes/ArtGalleryBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
@@ -41,9 +42,12 @@ void RegisterGameScenes() {
     engine::SceneManager::RegisterScene("PatternCheckCase", BuildPatternCheckCase);
     // Every piece of art, and the hero's animations in each skin.
     engine::SceneManager::RegisterScene("ArtGallery", BuildArtGallery);
+    // The ads debug screen: initialise, load and show both kinds of ad by hand.
+    engine::SceneManager::RegisterScene("AdsDemo", BuildAdsDemo);
 }
 
 void RegisterGameOptions() {
+    RegisterAdsDemoOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";
