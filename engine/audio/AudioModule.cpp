@@ -1,5 +1,6 @@
 #include "engine/audio/AudioModule.h"
 
+#include "engine/audio/AudioCapture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/OpenALAudioBackend.h"
@@ -9,12 +10,33 @@
 namespace engine {
 namespace {
 bool g_deviceWhenHeadless = false;
-}
+std::string g_captureFile;
+bool g_captureLimiter = true;
+} // namespace
 
 void AudioModule::SetUseDeviceWhenHeadless(bool use) { g_deviceWhenHeadless = use; }
 bool AudioModule::useDeviceWhenHeadless() { return g_deviceWhenHeadless; }
 
+void AudioModule::SetCaptureFile(std::string file, bool limiter) {
+    g_captureFile = std::move(file);
+    g_captureLimiter = limiter;
+}
+const std::string& AudioModule::captureFile() { return g_captureFile; }
+
 Status AudioModule::Init(const AppOptions& options) {
+    if (!g_captureFile.empty()) {
+        AudioCaptureOptions capture;
+        capture.file = g_captureFile;
+        capture.limiter = g_captureLimiter;
+        auto opened = AudioCapture::Open(capture);
+        if (!opened.ok())
+            return Status::Fail(opened.error());
+        auto backend = std::make_unique<NullAudioBackend>();
+        backend->SetCapture(std::move(opened.value()));
+        Log::Info("audio: capturing the mix to " + g_captureFile + (g_captureLimiter ? "" : " (limiter off)"));
+        AudioSystem::SetBackend(std::move(backend));
+        return Status::Ok();
+    }
     if (options.headless && !g_deviceWhenHeadless) {
         AudioSystem::SetBackend(std::make_unique<NullAudioBackend>());
         return Status::Ok();
@@ -32,7 +54,12 @@ Status AudioModule::Init(const AppOptions& options) {
 
 void AudioModule::Animate() { AudioSystem::Update(); }
 
-void AudioModule::Shutdown() { AudioSystem::SetBackend(nullptr); }
+void AudioModule::Shutdown() {
+    // The capture ends with the last frame: finish it before the scenes' voices go.
+    if (auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::backend()); null != nullptr && null->capture())
+        (void)null->FinishCapture();
+    AudioSystem::SetBackend(nullptr);
+}
 
 void RegisterAudioOptions() {
     CommandLine::AddOption(
@@ -40,6 +67,21 @@ void RegisterAudioOptions() {
              AudioModule::SetUseDeviceWhenHeadless(true);
              return std::string();
          }});
+    CommandLine::AddOption({"--audio-capture", "FILE.wav",
+                            "mix the sound as it would play (48 kHz stereo, by the game clock) into a WAV "
+                            "file, with a voice log FILE.voices.csv beside it; no sound device is used",
+                            [](std::string_view file) {
+                                if (file.empty())
+                                    return std::string("needs a file name");
+                                AudioModule::SetCaptureFile(std::string(file), g_captureLimiter);
+                                return std::string();
+                            }});
+    CommandLine::AddOption({"--audio-no-limiter", "",
+                            "with --audio-capture, leave out the master limiter (to measure what it catches)",
+                            [](std::string_view) {
+                                g_captureLimiter = false;
+                                return std::string();
+                            }});
 }
 
 } // namespace engine

@@ -27,6 +27,7 @@ bool AudioSource::EnsureVoice() {
     backend.SetClip(_voice, _clip);
     backend.SetPitch(_voice, _pitch);
     backend.SetLoop(_voice, _loop);
+    PushLabel();
     _pushedGain = -1.0f;
     PushGain();
     return true;
@@ -46,6 +47,18 @@ void AudioSource::PushGain() {
         AudioSystem::backend().SetGain(_voice, gain);
         _pushedGain = gain;
     }
+}
+
+void AudioSource::PushLabel() {
+    if (_voice != 0)
+        AudioSystem::backend().SetVoiceLabel(_voice, _soundName, _output ? std::string_view(_output->path()) : "");
+}
+
+void AudioSource::SetSoundName(std::string_view name) {
+    if (name == _soundName)
+        return;
+    _soundName = name;
+    PushLabel();
 }
 
 float AudioSource::effectiveGain() const { return _output ? _volume * _output->chainGain() : _volume; }
@@ -77,7 +90,10 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 void AudioSource::SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) {
+    const bool changed = group != _output;
     _output = std::move(group);
+    if (changed)
+        PushLabel();
     PushGain();
 }
 

@@ -177,6 +177,7 @@ bool SoundSystem::ConfigureAndPlay(SoundEmitter& e, const std::shared_ptr<AudioS
     s.SetVolume(volume);
     s.SetLoop(def->loop);
     s.SetOutputAudioMixerGroup(MixerSettings::All_Mixer_Groups()[static_cast<std::size_t>(group->second)]);
+    s.SetSoundName(def->soundIdConsts);
     s.Play();
 
     if (def->InterpolateType != CurveType::None) {
