@@ -8,6 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "game/audio/PlayerSoundSettings.h"
+#include "game/player/ProgressManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,12 +88,22 @@ void SoundSystem::AwakeSingleton() {
     }
     engine::SceneManager::activeSceneChanged().Add(this, &SoundSystem::OnActiveSceneChanged);
     _started = true;
+    // The player's music and effects switches hold from the first sound on.
+    if (Settings) {
+        PlayerSoundSettings::Apply(Player::ProgressManager::playerData().Settings);
+        Player::ProgressManager::OnDataChanged.Add(this, &SoundSystem::OnPlayerDataChanged);
+    }
+}
+
+void SoundSystem::OnPlayerDataChanged(const ZorvGames::InnerPlayer::PlayerData& data) {
+    PlayerSoundSettings::Apply(data.Settings);
 }
 
 void SoundSystem::OnDestroySingleton() {
     if (!_started)
         return; // a duplicate that removed itself
     engine::SceneManager::activeSceneChanged().Remove(this, &SoundSystem::OnActiveSceneChanged);
+    Player::ProgressManager::OnDataChanged.Remove(this, &SoundSystem::OnPlayerDataChanged);
     for (auto& e : sound_Emitters)
         e->Kill();
     MixerSettings::ResetTables();
