@@ -220,10 +220,20 @@ TEST_F(AudioCaptureTest, ALoopWrapsWithoutASeamAndABrokenLoopShowsIts) {
         const std::vector<float> mix = Finish();
         // The wrap is 0.5 s in; the file lags by the limiter.
         const auto [atWrap, elsewhere] = StepsAround(mix, 24000 + kLatency, 3, 1000, 36000);
-        if (c.seamless)
+        if (c.seamless) {
             EXPECT_LE(atWrap, elsewhere * 1.02f);
-        else
+            // Over the wrap the tone goes on as one sine, read between the clip's samples as
+            // anywhere else (16-bit steps and interpolation error only, 3e-5 here; reading
+            // past the seam as silence would make it 9e-5).
+            float worst = 0.0f;
+            for (std::int64_t k = 1000; k < 36000 - kLatency; ++k) {
+                const double ideal = 0.5 * 0.70710678 * std::sin(2.0 * std::numbers::pi * c.hz * k / kRate);
+                worst = std::max(worst, static_cast<float>(std::abs(Left(mix, k) - ideal)));
+            }
+            EXPECT_LT(worst, 6e-5f);
+        } else {
             EXPECT_GT(atWrap, elsewhere * 2.0f);
+        }
         GameObject::DestroyImmediate(&voice.gameObject());
     }
 }
