@@ -76,15 +76,16 @@ Result<std::unique_ptr<AudioCapture>> AudioCapture::Open(const AudioCaptureOptio
     std::unique_ptr<AudioCapture> capture(new AudioCapture(options));
     capture->_wav = std::fopen(options.file.string().c_str(), "wb");
     if (capture->_wav == nullptr)
-        return R::Fail("audio capture '" + options.file.string() + "' cannot be written: " + std::strerror(errno));
+        return R::Fail("audio capture '" + options.file.string() +
+                       "' cannot be written: " + std::strerror(errno));
     const auto header = Header(options.sampleRate, 0);
     if (std::fwrite(header.data(), 1, header.size(), capture->_wav) != header.size())
         return R::Fail("audio capture '" + options.file.string() + "' cannot be written");
     const std::filesystem::path logPath = VoiceLogPath(options.file);
     capture->_log = std::fopen(logPath.string().c_str(), "wb");
     if (capture->_log == nullptr)
-        return R::Fail("audio capture voice log '" + logPath.string() + "' cannot be written: " +
-                       std::strerror(errno));
+        return R::Fail("audio capture voice log '" + logPath.string() +
+                       "' cannot be written: " + std::strerror(errno));
     std::fputs("frame,time,event,voice,sound,group,clip,gain,energy\n", capture->_log);
     return R::Ok(std::move(capture));
 }
@@ -113,16 +114,17 @@ void AudioCapture::Write(float* stereo, std::size_t frames) {
         const std::size_t size = n * kChannels * kBytesPerSample;
         if (std::fwrite(bytes.data(), 1, size, _wav) != size && !_writeFailed) {
             _writeFailed = true;
-            Log::Error("audio capture '" + _options.file.string() + "': writing failed (" + std::strerror(errno) +
-                       "); the file is incomplete");
+            Log::Error("audio capture '" + _options.file.string() + "': writing failed (" +
+                       std::strerror(errno) + "); the file is incomplete");
         }
         done += n;
     }
     _frames += static_cast<std::int64_t>(frames);
 }
 
-void AudioCapture::LogVoice(std::string_view event, VoiceId voice, std::int64_t sample, std::string_view sound,
-                            std::string_view group, std::string_view clip, float gain, double energy) {
+void AudioCapture::LogVoice(std::string_view event, VoiceId voice, std::int64_t sample,
+                            std::string_view sound, std::string_view group, std::string_view clip, float gain,
+                            double energy) {
     if (_log == nullptr)
         return;
     char soundText[64], groupText[64], clipText[64];

@@ -33,7 +33,8 @@ Status AudioModule::Init(const AppOptions& options) {
             return Status::Fail(opened.error());
         auto backend = std::make_unique<NullAudioBackend>();
         backend->SetCapture(std::move(opened.value()));
-        Log::Info("audio: capturing the mix to " + g_captureFile + (g_captureLimiter ? "" : " (limiter off)"));
+        Log::Info("audio: capturing the mix to " + g_captureFile +
+                  (g_captureLimiter ? "" : " (limiter off)"));
         AudioSystem::SetBackend(std::move(backend));
         return Status::Ok();
     }
@@ -56,7 +57,8 @@ void AudioModule::Animate() { AudioSystem::Update(); }
 
 void AudioModule::Shutdown() {
     // The capture ends with the last frame: finish it before the scenes' voices go.
-    if (auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::backend()); null != nullptr && null->capture())
+    if (auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::backend());
+        null != nullptr && null->capture())
         (void)null->FinishCapture();
     AudioSystem::SetBackend(nullptr);
 }

@@ -51,7 +51,8 @@ void AudioSource::PushGain() {
 
 void AudioSource::PushLabel() {
     if (_voice != 0)
-        AudioSystem::backend().SetVoiceLabel(_voice, _soundName, _output ? std::string_view(_output->path()) : "");
+        AudioSystem::backend().SetVoiceLabel(_voice, _soundName,
+                                             _output ? std::string_view(_output->path()) : "");
 }
 
 void AudioSource::SetSoundName(std::string_view name) {

@@ -42,7 +42,7 @@ private:
     double WindowMinimum(double gain);
 
     float _ceiling;
-    double _release; // share of the way back to 1 per frame
+    double _release;    // share of the way back to 1 per frame
     double _held = 1.0; // required gain with the release applied
 
     // Sliding minimum of the held gain: a monotonic queue over the last LOOKAHEAD frames.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioCapture.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MasterLimiter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -16,8 +17,6 @@ constexpr double kEndTolerance = 1e-6;
 // A gain change glides over this many output frames at most (about 5 ms at 48 kHz), as a mixer
 // that ramps its gains does, so that a fade stepped once a frame does not buzz.
 constexpr float kGlideFrames = 256.0f;
-// A mono voice is centred: the same power as one full channel, split over two.
-constexpr float kCentre = 0.70710678f;
 
 /// The gain a voice mixes at: as OpenAL takes it, 0..1.
 float MixTarget(float gain) { return std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f; }
@@ -147,7 +146,7 @@ void NullAudioBackend::Advance(VoiceId id, Voice& v, float* out, std::size_t fra
         const auto t = static_cast<float>(pos - whole);
         float left, right;
         if (channels == 1) {
-            left = right = cubic(k, t, 0) * v.mixGain * kCentre;
+            left = right = cubic(k, t, 0) * v.mixGain * MONO_CENTRE_GAIN;
         } else {
             left = cubic(k, t, 0) * v.mixGain;
             right = cubic(k, t, 1) * v.mixGain;
@@ -184,11 +183,17 @@ bool NullAudioBackend::FinishCapture() {
     const Status closed = _capture->Close();
     const AudioCapture& c = *_capture;
     if (closed.ok()) {
-        char figures[160];
-        std::snprintf(figures, sizeof figures, "%.3f s, peak %.2f dBFS, %lld clipped samples",
+        char figures[320];
+        const MasterLimiter& l = c.limiter();
+        std::snprintf(figures, sizeof figures,
+                      "%.3f s, peak %.2f dBFS, %lld clipped samples; before the limiter %.2f dBFS and %lld "
+                      "samples at full scale, %lld frames turned down, by %.2f dB at most",
                       static_cast<double>(c.framesWritten()) / c.sampleRate(),
                       20.0 * std::log10(std::max(static_cast<double>(c.peak()), 1e-10)),
-                      static_cast<long long>(c.clippedSamples()));
+                      static_cast<long long>(c.clippedSamples()),
+                      20.0 * std::log10(std::max(static_cast<double>(l.inputPeak()), 1e-10)),
+                      static_cast<long long>(l.inputOvers()), static_cast<long long>(l.limitedFrames()),
+                      -20.0 * std::log10(std::max(static_cast<double>(l.lowestGain()), 1e-10)));
         engine::Log::Info("audio: captured " + c.file().string() + " (" + figures + ")");
     } else {
         engine::Log::Error("audio: " + closed.error());

@@ -19,15 +19,19 @@ class AudioCapture;
 ///
 /// With a capture (SetCapture) the voices are also mixed, as the OpenAL back end would play them,
 /// at the capture's sample rate: each voice's clip resampled (4-point cubic) by its pitch and
-/// the rates, times its gain (volume x mixer group chain; a change glides over a few
-/// milliseconds instead of stepping), mono clips centred at -3 dB per side, loops wrapped with no
-/// seam, paused voices silent. The clock decides how much is mixed: everything up to the current
-/// reading before any voice changes, and the rest of the frame in Update, so a headless run of N
-/// frames at 1/60 s makes N/60 s of sound. Mixing allocates nothing.
+/// the rates, times its gain (volume x mixer group chain, at most 1; a change glides over a few
+/// milliseconds instead of stepping), mono clips centred (MONO_CENTRE_GAIN on each side), stereo
+/// clips left to left and right to right, loops wrapped with no seam, paused voices silent. The clock decides
+/// how much is mixed: everything up to the current reading before any voice changes, and the rest of the
+/// frame in Update, so a headless run of N frames at 1/60 s makes N/60 s of sound. Mixing allocates nothing.
 class NullAudioBackend final : public AudioBackend {
 public:
     NullAudioBackend();
     ~NullAudioBackend() override;
+
+    /// What each side of a stereo output gets of a mono voice: OpenAL Soft's panning of a source
+    /// at the listener (measured through its file-writing device: -4.5 dB, at every frequency).
+    static constexpr float MONO_CENTRE_GAIN = 0.5957f;
 
     const char* name() const override { return "null"; }
 
@@ -70,10 +74,10 @@ private:
         float pitch = 1.0f;
         bool loop = false;
         VoiceState state = VoiceState::Stopped;
-        double position = 0.0;   // clip frames at the last mixed output frame
-        float mixGain = 1.0f;    // the gain the mix has glided to
+        double position = 0.0;     // clip frames at the last mixed output frame
+        float mixGain = 1.0f;      // the gain the mix has glided to
         std::int64_t started = -1; // output frame of the last Play
-        double energy = 0.0;     // sum of squares put into the mix since the last Play
+        double energy = 0.0;       // sum of squares put into the mix since the last Play
         std::array<char, LABEL_SIZE> sound{};
         std::array<char, LABEL_SIZE> group{};
     };

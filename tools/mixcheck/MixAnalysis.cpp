@@ -81,7 +81,8 @@ bool ReadWav(const std::filesystem::path& file, Audio& audio, std::string& error
         return false;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = file.string() + ": not a RIFF/WAVE file";
         return false;
     }
@@ -106,7 +107,8 @@ bool ReadWav(const std::filesystem::path& file, Audio& audio, std::string& error
             break;
     }
     if (fmt == nullptr || fmtSize < 16 || !haveData) {
-        error = file.string() + (fmt == nullptr || fmtSize < 16 ? ": no usable 'fmt ' chunk" : ": no 'data' chunk");
+        error = file.string() +
+                (fmt == nullptr || fmtSize < 16 ? ": no usable 'fmt ' chunk" : ": no 'data' chunk");
         return false;
     }
     std::uint16_t format = U16(fmt);
@@ -202,13 +204,15 @@ Figures Analyse(const Audio& audio, const Options& options) {
     {
         std::vector<Biquad> shelf(static_cast<std::size_t>(ch)), highPass(static_cast<std::size_t>(ch));
         for (int c = 0; c < ch; ++c)
-            KWeighting(audio.sampleRate, shelf[static_cast<std::size_t>(c)], highPass[static_cast<std::size_t>(c)]);
+            KWeighting(audio.sampleRate, shelf[static_cast<std::size_t>(c)],
+                       highPass[static_cast<std::size_t>(c)]);
         double sum = 0.0;
         std::size_t inStep = 0;
         for (std::size_t i = 0; i < frames; ++i) {
             for (int c = 0; c < ch; ++c) {
                 const std::size_t k = static_cast<std::size_t>(c);
-                const double y = highPass[k].Run(shelf[k].Run(audio.samples[i * static_cast<std::size_t>(ch) + k]));
+                const double y =
+                    highPass[k].Run(shelf[k].Run(audio.samples[i * static_cast<std::size_t>(ch) + k]));
                 sum += y * y;
             }
             if (++inStep == step) {
@@ -264,7 +268,8 @@ Figures Analyse(const Audio& audio, const Options& options) {
     for (std::size_t first = 0; first < frames; first += w) {
         const std::size_t n = std::min(w, frames - first);
         double s = 0.0;
-        for (std::size_t i = first * static_cast<std::size_t>(ch); i < (first + n) * static_cast<std::size_t>(ch); ++i)
+        for (std::size_t i = first * static_cast<std::size_t>(ch);
+             i < (first + n) * static_cast<std::size_t>(ch); ++i)
             s += static_cast<double>(audio.samples[i]) * audio.samples[i];
         const bool silent = s / static_cast<double>(n * static_cast<std::size_t>(ch)) < threshold;
         const double t = static_cast<double>(first) / audio.sampleRate;

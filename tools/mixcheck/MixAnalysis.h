@@ -17,7 +17,9 @@ struct Audio {
     int bits = 0;
     bool isFloat = false;
     std::vector<float> samples;
-    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
 };
 
 /// Reads a 16-bit PCM or 32-bit float WAV (mono or stereo); an error names the file and the reason.

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
         failures.push_back(std::to_string(f.clippedSamples) + " clipped samples");
     if ((lufsMin > -1e9 || lufsMax < 1e9) &&
         (!f.integratedLufs || *f.integratedLufs < lufsMin || *f.integratedLufs > lufsMax))
-        failures.push_back("integrated loudness " + (f.integratedLufs ? Db(*f.integratedLufs) : std::string("(none)")) +
+        failures.push_back("integrated loudness " +
+                           (f.integratedLufs ? Db(*f.integratedLufs) : std::string("(none)")) +
                            " LUFS is outside " + Db(lufsMin) + ".." + Db(lufsMax));
 
     if (json) {
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
             j["voiceLog"] = voices;
             j["starts"] = nlohmann::ordered_json::array();
             for (const auto& s : t.starts)
-                j["starts"].push_back({{"time", s.time}, {"frame", s.frame}, {"sound", s.sound}, {"group", s.group}});
+                j["starts"].push_back(
+                    {{"time", s.time}, {"frame", s.frame}, {"sound", s.sound}, {"group", s.group}});
             j["startsBySound"] = t.startsBySound;
             j["energyByGroup"] = t.energyByGroup;
         }
@@ -156,7 +158,8 @@ int main(int argc, char** argv) {
         std::cout << j.dump(2) << "\n";
     } else {
         std::printf("mix: %s (%.3f s, %d Hz, %d channel%s, %s)\n", wav.c_str(), f.seconds, audio.sampleRate,
-                    audio.channels, audio.channels == 1 ? "" : "s", audio.isFloat ? "32-bit float" : "16-bit");
+                    audio.channels, audio.channels == 1 ? "" : "s",
+                    audio.isFloat ? "32-bit float" : "16-bit");
         std::printf("peak:                %7.2f dBFS\n", f.peakDbfs);
         std::printf("clipped samples:     %7lld\n", static_cast<long long>(f.clippedSamples));
         if (f.integratedLufs)
@@ -164,7 +167,8 @@ int main(int argc, char** argv) {
         else
             std::printf("integrated loudness:    none (every block below the gate)\n");
         if (f.maxShortTermLufs)
-            std::printf("loudest 3 s:         %7.2f LUFS, from %.1f s\n", *f.maxShortTermLufs, f.loudestShortTermAt);
+            std::printf("loudest 3 s:         %7.2f LUFS, from %.1f s\n", *f.maxShortTermLufs,
+                        f.loudestShortTermAt);
         if (f.maxMomentaryLufs)
             std::printf("loudest 400 ms:      %7.2f LUFS\n", *f.maxMomentaryLufs);
         std::printf("silence gaps (50 ms RMS below %.0f dBFS for %.1f s or more):", options.silenceDb,
@@ -190,7 +194,8 @@ int main(int argc, char** argv) {
                     std::printf("  ... %zu more\n", t.starts.size() - static_cast<std::size_t>(shown));
                     break;
                 }
-                std::printf("  %8.3f s  %6lld  %s\n", s.time, static_cast<long long>(s.frame), s.sound.c_str());
+                std::printf("  %8.3f s  %6lld  %s\n", s.time, static_cast<long long>(s.frame),
+                            s.sound.c_str());
                 ++shown;
             }
         }

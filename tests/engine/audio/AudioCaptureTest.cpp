@@ -73,14 +73,15 @@ protected:
         return s.str();
     }
 
-    static std::shared_ptr<const AudioClip> Clip(std::vector<float> samples, int rate, const std::string& name,
-                                                 int channels = 1) {
+    static std::shared_ptr<const AudioClip> Clip(std::vector<float> samples, int rate,
+                                                 const std::string& name, int channels = 1) {
         return AudioClip::Create(name, samples, channels, rate).value();
     }
     static std::shared_ptr<const AudioClip> Constant(float value, double seconds, int rate = kRate) {
         return Clip(std::vector<float>(static_cast<std::size_t>(seconds * rate), value), rate, "dc");
     }
-    static std::shared_ptr<const AudioClip> Sine(double hz, double seconds, int rate, float amplitude = 0.5f) {
+    static std::shared_ptr<const AudioClip> Sine(double hz, double seconds, int rate,
+                                                 float amplitude = 0.5f) {
         std::vector<float> s(static_cast<std::size_t>(seconds * rate));
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / rate));
@@ -115,10 +116,11 @@ TEST_F(AudioCaptureTest, NFramesMakeNSixtiethsOfASecondAndTheSameRunTheSameBytes
         runs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         // Started in frame 10: silent before it, sounding after it.
         EXPECT_EQ(*std::max_element(mix.begin(), mix.begin() + 2 * (10 * 800 + kLatency)), 0.0f);
-        EXPECT_GT(*std::max_element(mix.begin() + 2 * (10 * 800 + kLatency), mix.end()), 0.3f);
+        EXPECT_GT(*std::max_element(mix.begin() + 2 * (10 * 800 + kLatency), mix.end()), 0.25f);
         const std::string log = VoiceLog();
-        if (run == 0) // the second run starts later on the clock
+        if (run == 0) { // the second run starts later on the clock
             EXPECT_NE(log.find("10,0.166667,start,"), std::string::npos) << log;
+        }
         EXPECT_NE(log.find(",Tone,,sine,"), std::string::npos) << log;
         GameObject::DestroyImmediate(&voice.gameObject());
     }
@@ -140,10 +142,10 @@ TEST_F(AudioCaptureTest, VolumeGroupDecibelsAndCentringSetTheLevel) {
     ASSERT_TRUE(mixer->SetFloat("volumeMaster", -80.0f)); // the whole mix off at frame 30
     Application::RunFrames(30);
     const std::vector<float> mix = Finish();
-    const float expected = 0.5f * 0.5f * std::pow(10.0f, -6.0f / 20.0f) * 0.70710678f;
+    const float expected = 0.5f * 0.5f * std::pow(10.0f, -6.0f / 20.0f) * NullAudioBackend::MONO_CENTRE_GAIN;
     EXPECT_NEAR(Left(mix, 12000), expected, 2e-4f);
     EXPECT_NEAR(mix[2 * (12000 + kLatency) + 1], expected, 2e-4f); // both sides alike
-    EXPECT_EQ(Left(mix, 40000), 0.0f);                               // glided down and silent
+    EXPECT_EQ(Left(mix, 40000), 0.0f);                             // glided down and silent
 }
 
 TEST_F(AudioCaptureTest, PitchResamplesAndEndsTheClipSooner) {
@@ -158,10 +160,10 @@ TEST_F(AudioCaptureTest, PitchResamplesAndEndsTheClipSooner) {
     voice.Play();
     Application::RunFrames(40);
     const std::vector<float> mix = Finish();
-    const float centre = 0.70710678f;
+    const float centre = NullAudioBackend::MONO_CENTRE_GAIN;
     // Output frame k reads clip frame k (24 kHz x 2 / 48 kHz = 1 clip frame per output frame).
     EXPECT_NEAR(Left(mix, 6000), 0.9f * 6000.0f / 24000.0f * centre, 2e-4f);
-    EXPECT_GT(Left(mix, 23990), 0.6f);
+    EXPECT_GT(Left(mix, 23990), 0.5f);
     EXPECT_EQ(Left(mix, 24010), 0.0f);
     EXPECT_NE(VoiceLog().find("0.500000,end,"), std::string::npos) << VoiceLog();
 }
@@ -180,7 +182,7 @@ TEST_F(AudioCaptureTest, PausedVoicesAreSilentAndResumeWhereTheyStopped) {
     voice.UnPause();
     Application::RunFrames(30);
     const std::vector<float> mix = Finish();
-    const float centre = 0.70710678f;
+    const float centre = NullAudioBackend::MONO_CENTRE_GAIN;
     for (std::int64_t k : {24100, 30000, 47900})
         EXPECT_EQ(Left(mix, k), 0.0f) << "paused, frame " << k;
     // Resumed at output frame 48000, the ramp goes on from clip frame 24000.
@@ -197,7 +199,8 @@ std::pair<float, float> StepsAround(const std::vector<float>& mix, std::int64_t 
                                     std::int64_t from, std::int64_t to) {
     float near = 0.0f, elsewhere = 0.0f;
     for (std::int64_t k = from + 1; k < to; ++k) {
-        const float step = std::abs(mix[static_cast<std::size_t>(2 * k)] - mix[static_cast<std::size_t>(2 * (k - 1))]);
+        const float step =
+            std::abs(mix[static_cast<std::size_t>(2 * k)] - mix[static_cast<std::size_t>(2 * (k - 1))]);
         (std::abs(k - frame) <= radius ? near : elsewhere) =
             std::max(std::abs(k - frame) <= radius ? near : elsewhere, step);
     }
@@ -210,7 +213,8 @@ TEST_F(AudioCaptureTest, ALoopWrapsWithoutASeamAndABrokenLoopShowsIts) {
         double hz; // over a 0.5 s clip at 44.1 kHz: whole cycles wrap cleanly, a quarter left over jumps
         bool seamless;
     };
-    for (const Case c : {Case{"whole cycles", 440.0, true}, Case{"a quarter cycle left over", 440.5, false}}) {
+    for (const Case c :
+         {Case{"whole cycles", 440.0, true}, Case{"a quarter cycle left over", 440.5, false}}) {
         SCOPED_TRACE(c.label);
         StartCapture(std::string(c.label) + ".wav");
         AudioSource& voice = Voice(Sine(c.hz, 0.5, 44100));
@@ -227,7 +231,8 @@ TEST_F(AudioCaptureTest, ALoopWrapsWithoutASeamAndABrokenLoopShowsIts) {
             // past the seam as silence would make it 9e-5).
             float worst = 0.0f;
             for (std::int64_t k = 1000; k < 36000 - kLatency; ++k) {
-                const double ideal = 0.5 * 0.70710678 * std::sin(2.0 * std::numbers::pi * c.hz * k / kRate);
+                const double ideal = 0.5 * NullAudioBackend::MONO_CENTRE_GAIN *
+                                     std::sin(2.0 * std::numbers::pi * c.hz * k / kRate);
                 worst = std::max(worst, static_cast<float>(std::abs(Left(mix, k) - ideal)));
             }
             EXPECT_LT(worst, 6e-5f);

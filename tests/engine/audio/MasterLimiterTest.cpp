@@ -13,7 +13,8 @@ namespace {
 std::vector<float> Tone(double hz, double seconds, float amplitude, int rate = 48000) {
     std::vector<float> s(static_cast<std::size_t>(seconds * rate) * 2);
     for (std::size_t i = 0; i < s.size() / 2; ++i)
-        s[2 * i] = s[2 * i + 1] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / rate));
+        s[2 * i] = s[2 * i + 1] =
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / rate));
     return s;
 }
 

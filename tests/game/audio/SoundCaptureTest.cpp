@@ -183,7 +183,8 @@ TEST_F(SoundCaptureTest, EveryPickUpIsHeardWithinAFrameOfItsCollection) {
         const bool heard = std::any_of(pickUps.begin(), pickUps.end(), [&](const VoiceLine& v) {
             return std::abs(v.time - at) <= 1.0 / 60.0 + 1e-6;
         });
-        EXPECT_TRUE(heard) << "a pick-up collected in frame " << frame << " has no pick-up sound within a frame";
+        EXPECT_TRUE(heard) << "a pick-up collected in frame " << frame
+                           << " has no pick-up sound within a frame";
     }
     // The sounds are in the file where the log puts them: the first pick-up starts after quiet.
     EXPECT_GT(c.GroupEnergy("Master/Music"), 0.0);
@@ -248,7 +249,8 @@ TEST_F(SoundCaptureTest, APickUpBurstDuringABoostWithMusicStaysBelowMinusOneDbfs
     const float peak = c.Peak();
     EXPECT_LT(20.0f * std::log10(peak), -1.0f) << "peak " << peak;
     EXPECT_GT(c.rawPeak, MasterLimiter(48000).ceiling()) << "the burst is loud enough to need the limiter";
-    const auto clipped = std::count_if(c.left.begin(), c.left.end(), [](float s) { return std::abs(s) >= 0.9999f; });
+    const auto clipped =
+        std::count_if(c.left.begin(), c.left.end(), [](float s) { return std::abs(s) >= 0.9999f; });
     EXPECT_EQ(clipped, 0);
 }
 
@@ -276,7 +278,8 @@ TEST_F(SoundCaptureTest, TheMenuAndRunMusicLoopWithoutAClick) {
         float atWrap = 0.0f, elsewhere = 0.0f;
         for (std::int64_t k = startFrame + 200; k < startFrame + 23800; ++k) {
             for (const auto* ch : {&c.left, &c.right}) {
-                const float step = std::abs((*ch)[static_cast<std::size_t>(k)] - (*ch)[static_cast<std::size_t>(k - 1)]);
+                const float step =
+                    std::abs((*ch)[static_cast<std::size_t>(k)] - (*ch)[static_cast<std::size_t>(k - 1)]);
                 float& into = std::abs(k - wrap) <= 4 ? atWrap : elsewhere;
                 into = std::max(into, step);
             }
