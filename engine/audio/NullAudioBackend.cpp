@@ -185,15 +185,19 @@ bool NullAudioBackend::FinishCapture() {
     if (closed.ok()) {
         char figures[320];
         const MasterLimiter& l = c.limiter();
-        std::snprintf(figures, sizeof figures,
-                      "%.3f s, peak %.2f dBFS, %lld clipped samples; before the limiter %.2f dBFS and %lld "
-                      "samples at full scale, %lld frames turned down, by %.2f dB at most",
-                      static_cast<double>(c.framesWritten()) / c.sampleRate(),
-                      20.0 * std::log10(std::max(static_cast<double>(c.peak()), 1e-10)),
-                      static_cast<long long>(c.clippedSamples()),
-                      20.0 * std::log10(std::max(static_cast<double>(l.inputPeak()), 1e-10)),
-                      static_cast<long long>(l.inputOvers()), static_cast<long long>(l.limitedFrames()),
-                      -20.0 * std::log10(std::max(static_cast<double>(l.lowestGain()), 1e-10)));
+        int n = std::snprintf(figures, sizeof figures, "%.3f s, peak %.2f dBFS, %lld clipped samples",
+                              static_cast<double>(c.framesWritten()) / c.sampleRate(),
+                              20.0 * std::log10(std::max(static_cast<double>(c.peak()), 1e-10)),
+                              static_cast<long long>(c.clippedSamples()));
+        if (!c.limiterOn())
+            std::snprintf(figures + n, sizeof figures - static_cast<std::size_t>(n), "; limiter off");
+        else
+            std::snprintf(figures + n, sizeof figures - static_cast<std::size_t>(n),
+                          "; before the limiter %.2f dBFS and %lld samples at full scale; %lld frames turned "
+                          "down, by %.2f dB at most",
+                          20.0 * std::log10(std::max(static_cast<double>(l.inputPeak()), 1e-10)),
+                          static_cast<long long>(l.inputOvers()), static_cast<long long>(l.limitedFrames()),
+                          -20.0 * std::log10(std::max(static_cast<double>(l.lowestGain()), 1e-10)));
         engine::Log::Info("audio: captured " + c.file().string() + " (" + figures + ")");
     } else {
         engine::Log::Error("audio: " + closed.error());
