@@ -193,7 +193,7 @@ Figures Analyse(const Audio& audio, const Options& options) {
     for (float v : audio.samples) {
         const double a = std::abs(static_cast<double>(v));
         peak = std::max(peak, a);
-        if (audio.isFloat ? a >= 1.0 : (v >= 32767.0f / 32768.0f || v <= -1.0f))
+        if (audio.isFloat ? a >= 1.0 : a >= 32767.0 / 32768.0) // 16-bit: +-32767 and -32768
             ++out.clippedSamples;
     }
     out.peakDbfs = 20.0 * std::log10(std::max(peak, 1e-10));

@@ -46,7 +46,7 @@ bool ReadVoiceLog(const std::filesystem::path& file, std::vector<VoiceEvent>& ev
 struct Figures {
     double seconds = 0.0;
     double peakDbfs = -200.0;
-    /// Samples at full scale (16-bit: -32768 or 32767; float: magnitude 1 or more).
+    /// Samples at full scale (16-bit: 32767, -32767 or -32768; float: magnitude 1 or more).
     std::int64_t clippedSamples = 0;
     /// ITU-R BS.1770-4 integrated loudness (gated), LUFS; nullopt when every block is gated out.
     std::optional<double> integratedLufs;
