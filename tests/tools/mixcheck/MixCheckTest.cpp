@@ -4,35 +4,19 @@
 #include "tests/engine/audio/WavFile.h"
 #include "tests/support/EngineTest.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct CheckRun {
-    int exitCode = -1;
-    std::string output;
-};
+using CheckRun = testing_support::ToolRun;
 
 CheckRun MixCheck(const std::string& arguments) {
-    const std::string command =
-        (testing_support::BinaryDir() / "tools/pawbolt_mixcheck").string() + " " + arguments + " 2>&1";
-    CheckRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testing_support::RunTool("tools/pawbolt_mixcheck", arguments);
 }
 
 /// Writes 16-bit stereo frames (left, right interleaved, full scale 1).
