@@ -10,7 +10,11 @@
 
 namespace engine {
 
-AudioSource::AudioSource() { AudioSystem::Register(this); }
+AudioSource::AudioSource() {
+    // Room for any sound name, so that naming a reused voice again never allocates mid-run.
+    _soundName.reserve(48);
+    AudioSystem::Register(this);
+}
 
 AudioSource::~AudioSource() {
     ReleaseVoice();

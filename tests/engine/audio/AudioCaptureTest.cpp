@@ -148,6 +148,28 @@ TEST_F(AudioCaptureTest, VolumeGroupDecibelsAndCentringSetTheLevel) {
     EXPECT_EQ(Left(mix, 40000), 0.0f);                             // glided down and silent
 }
 
+TEST_F(AudioCaptureTest, AVolumeStepGlidesOverFiveMillisecondsAndAFadeFollowsItsFrames) {
+    StartCapture();
+    AudioSource& voice = Voice(Constant(0.5f, 3.0));
+    voice.Play();
+    Application::RunFrames(30);
+    voice.SetVolume(0.0f); // a cut at 0.5 s
+    Application::RunFrames(30);
+    for (int i = 1; i <= 60; ++i) { // a fade in, a step a frame, as the sound system sets it
+        voice.SetVolume(static_cast<float>(i) / 60.0f);
+        Application::RunFrame();
+    }
+    const std::vector<float> mix = Finish();
+    const float full = 0.5f * NullAudioBackend::MONO_CENTRE_GAIN;
+    float steepest = 0.0f;
+    for (std::int64_t k = 1; k + kLatency < static_cast<std::int64_t>(mix.size() / 2); ++k)
+        steepest = std::max(steepest, std::abs(Left(mix, k) - Left(mix, k - 1)));
+    EXPECT_LE(steepest, full / 256.0f * 1.05f + 2e-5f);      // never a jump: at most full scale in 256 frames
+    EXPECT_NEAR(Left(mix, 24000 + 128), full * 0.5f, 2e-3f); // half way down the glide
+    EXPECT_EQ(Left(mix, 24000 + 300), 0.0f);
+    EXPECT_NEAR(Left(mix, 48000 + 30 * 800), full * 30.0f / 60.0f, 0.01f); // half way up the fade
+}
+
 TEST_F(AudioCaptureTest, PitchResamplesAndEndsTheClipSooner) {
     StartCapture();
     // A 1 s ramp at 24 kHz played at pitch 2 is read one clip frame per output frame at 48 kHz,
