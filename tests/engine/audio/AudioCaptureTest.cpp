@@ -11,6 +11,7 @@
 #include "engine/audio/MasterLimiter.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/GameObject.h"
+#include "tests/engine/audio/AudioModuleTest.h"
 #include "tests/support/EngineTest.h"
 
 #include <algorithm>
@@ -28,17 +29,8 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kLatency = MasterLimiter::latency();
 
-class AudioCaptureTest : public testing_support::EngineTest {
+class AudioCaptureTest : public audio_test::AudioModuleTest {
 protected:
-    void SetUp() override {
-        Application::AddModule(std::make_unique<AudioModule>());
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Application::ClearModules();
-    }
-
     /// Starts capturing to a file of the test's folder.
     void StartCapture(const std::string& name = "mix.wav") {
         file = _dataDir / name;
