@@ -6,6 +6,10 @@
 #include "engine/audio/OpenALAudioBackend.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -16,6 +20,32 @@ bool g_captureLimiter = true;
 
 void AudioModule::SetUseDeviceWhenHeadless(bool use) { g_deviceWhenHeadless = use; }
 bool AudioModule::useDeviceWhenHeadless() { return g_deviceWhenHeadless; }
+
+namespace {
+
+double Dbfs(double level) { return 20.0 * std::log10(std::max(level, 1e-10)); }
+
+} // namespace
+
+Json AudioModule::CaptureReport() {
+    auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::backend());
+    if (null == nullptr || null->capture() == nullptr)
+        return nullptr;
+    const AudioCapture& c = *null->capture();
+    Json j = Json::object();
+    j["file"] = c.file().string();
+    j["seconds"] = static_cast<double>(c.framesWritten()) / c.sampleRate();
+    j["peakDbfs"] = Dbfs(c.peak());
+    j["clippedSamples"] = c.clippedSamples();
+    j["limiter"] = c.limiterOn();
+    if (c.limiterOn()) {
+        j["peakBeforeLimiterDbfs"] = Dbfs(c.limiter().inputPeak());
+        j["samplesAtFullScaleBeforeLimiter"] = c.limiter().inputOvers();
+        j["limitedFrames"] = c.limiter().limitedFrames();
+        j["largestReductionDb"] = -Dbfs(c.limiter().lowestGain());
+    }
+    return j;
+}
 
 void AudioModule::SetCaptureFile(std::string file, bool limiter) {
     g_captureFile = std::move(file);
@@ -36,6 +66,7 @@ Status AudioModule::Init(const AppOptions& options) {
         Log::Info("audio: capturing the mix to " + g_captureFile +
                   (g_captureLimiter ? "" : " (limiter off)"));
         AudioSystem::SetBackend(std::move(backend));
+        Report::SetProvider("audioCapture", [] { return CaptureReport(); });
         return Status::Ok();
     }
     if (options.headless && !g_deviceWhenHeadless) {
@@ -56,6 +87,7 @@ Status AudioModule::Init(const AppOptions& options) {
 void AudioModule::Animate() { AudioSystem::Update(); }
 
 void AudioModule::Shutdown() {
+    Report::RemoveProvider("audioCapture");
     // The capture ends with the last frame: finish it before the scenes' voices go.
     if (auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::backend());
         null != nullptr && null->capture())

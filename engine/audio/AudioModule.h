@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/EngineModule.h"
+#include "engine/io/Json.h"
 
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     /// writes it; empty turns capturing off. Takes effect at the next Init.
     static void SetCaptureFile(std::string file, bool limiter = true);
     static const std::string& captureFile();
+    /// What the capture holds so far (file, seconds, peak, clipped samples, what the limiter
+    /// did); null without a capture. The run report (--report) carries it as "audioCapture".
+    static Json CaptureReport();
 };
 
 /// Adds the command-line options --audio (sound in a headless run), --audio-capture FILE.wav and

@@ -14,6 +14,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
+#include "engine/io/Json.h"
 #include "engine/physics/Physics2DModule.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIModule.h"
@@ -315,9 +316,16 @@ TEST(SoundCapture, TheSameSeedAndFramesGiveTheSameCaptureTwice) {
     for (int run = 0; run < 2; ++run) {
         const auto out = dir / ("run" + std::to_string(run) + ".wav");
         const auto data = dir / ("data" + std::to_string(run));
+        const auto report = dir / ("report" + std::to_string(run) + ".json");
         ASSERT_EQ(RunGame("--headless --autoplay --frames 600 --seed 7 --data-dir " + data.string() +
-                          " --audio-capture " + out.string()),
+                          " --audio-capture " + out.string() + " --report " + report.string()),
                   0);
+        auto parsed = engine::ParseJson(Bytes(report));
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        const engine::Json& capture = parsed.value()["audioCapture"];
+        EXPECT_EQ(capture["seconds"], 10.0);
+        EXPECT_EQ(capture["clippedSamples"], 0);
+        EXPECT_LT(capture["peakDbfs"].get<double>(), -1.0);
         wav[run] = Bytes(out);
         log[run] = Bytes(engine::AudioCapture::VoiceLogPath(out));
     }
