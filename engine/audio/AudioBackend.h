@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace engine {
 
@@ -48,6 +49,14 @@ public:
     virtual double Time(VoiceId voice) = 0;
     /// Moves the play position (seconds, clamped to the clip).
     virtual void SetTime(VoiceId voice, double seconds) = 0;
+
+    /// What the voice plays, for logs and captures: the game's sound name and the path of its mixer
+    /// group (either may be empty). Long texts are cut short; nothing else changes.
+    virtual void SetVoiceLabel(VoiceId voice, std::string_view sound, std::string_view group) {
+        (void)voice;
+        (void)sound;
+        (void)group;
+    }
 
     /// Once per frame, after LateUpdate.
     virtual void Update() {}

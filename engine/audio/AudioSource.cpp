@@ -10,7 +10,11 @@
 
 namespace engine {
 
-AudioSource::AudioSource() { AudioSystem::Register(this); }
+AudioSource::AudioSource() {
+    // Room for any sound name, so that naming a reused voice again never allocates mid-run.
+    _soundName.reserve(48);
+    AudioSystem::Register(this);
+}
 
 AudioSource::~AudioSource() {
     ReleaseVoice();
@@ -27,6 +31,7 @@ bool AudioSource::EnsureVoice() {
     backend.SetClip(_voice, _clip);
     backend.SetPitch(_voice, _pitch);
     backend.SetLoop(_voice, _loop);
+    PushLabel();
     _pushedGain = -1.0f;
     PushGain();
     return true;
@@ -46,6 +51,19 @@ void AudioSource::PushGain() {
         AudioSystem::backend().SetGain(_voice, gain);
         _pushedGain = gain;
     }
+}
+
+void AudioSource::PushLabel() {
+    if (_voice != 0)
+        AudioSystem::backend().SetVoiceLabel(_voice, _soundName,
+                                             _output ? std::string_view(_output->path()) : "");
+}
+
+void AudioSource::SetSoundName(std::string_view name) {
+    if (name == _soundName)
+        return;
+    _soundName = name;
+    PushLabel();
 }
 
 float AudioSource::effectiveGain() const { return _output ? _volume * _output->chainGain() : _volume; }
@@ -77,7 +95,10 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 void AudioSource::SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) {
+    const bool changed = group != _output;
     _output = std::move(group);
+    if (changed)
+        PushLabel();
     PushGain();
 }
 

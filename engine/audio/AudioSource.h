@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -35,6 +37,11 @@ public:
     /// The mixer group the voice plays through; none means the volume alone sets its gain.
     const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return _output; }
     void SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group);
+
+    /// The name of what the voice plays (the game's sound name), shown in the capture's voice log
+    /// beside its mixer group; empty: none.
+    const std::string& soundName() const { return _soundName; }
+    void SetSoundName(std::string_view name);
 
     /// Plays the clip from the start (also when already playing or paused).
     void Play();
@@ -69,9 +76,12 @@ private:
     void ReleaseVoice();
     /// Gives the back end the current gain when it changed.
     void PushGain();
+    /// Gives the back end the sound name and the output group's path.
+    void PushLabel();
 
     std::shared_ptr<const AudioClip> _clip;
     std::shared_ptr<AudioMixerGroup> _output;
+    std::string _soundName;
     float _volume = 1.0f;
     float _pitch = 1.0f;
     bool _loop = false;

@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +22,12 @@ Result<std::unique_ptr<OpenALAudioBackend>> OpenALAudioBackend::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr)
         return R::Fail("OpenAL could not open a sound output device");
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The master stage on a device: OpenAL Soft's own output limiter, asked for explicitly (it
+    // mixes the voices itself, so our MasterLimiter cannot sit after its mix). The mixer's design
+    // headroom keeps it idle in normal play; see docs/sound.md.
+    const bool limiter = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE;
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    ALCcontext* context = alcCreateContext(device, limiter ? attributes : nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         const ALCenum err = alcGetError(device);
         if (context != nullptr)

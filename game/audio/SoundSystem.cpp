@@ -9,6 +9,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "game/audio/PlayerSoundSettings.h"
+#include "game/player/ProgressManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,12 +89,22 @@ void SoundSystem::AwakeSingleton() {
     }
     engine::SceneManager::activeSceneChanged().Add(this, &SoundSystem::OnActiveSceneChanged);
     _started = true;
+    // The player's music and effects switches hold from the first sound on.
+    if (Settings) {
+        PlayerSoundSettings::Apply(Player::ProgressManager::playerData().Settings);
+        Player::ProgressManager::OnDataChanged.Add(this, &SoundSystem::OnPlayerDataChanged);
+    }
+}
+
+void SoundSystem::OnPlayerDataChanged(const ZorvGames::InnerPlayer::PlayerData& data) {
+    PlayerSoundSettings::Apply(data.Settings);
 }
 
 void SoundSystem::OnDestroySingleton() {
     if (!_started)
         return; // a duplicate that removed itself
     engine::SceneManager::activeSceneChanged().Remove(this, &SoundSystem::OnActiveSceneChanged);
+    Player::ProgressManager::OnDataChanged.Remove(this, &SoundSystem::OnPlayerDataChanged);
     for (auto& e : sound_Emitters)
         e->Kill();
     MixerSettings::ResetTables();
@@ -178,6 +190,7 @@ bool SoundSystem::ConfigureAndPlay(SoundEmitter& e, const std::shared_ptr<AudioS
     s.SetVolume(volume);
     s.SetLoop(def->loop);
     s.SetOutputAudioMixerGroup(MixerSettings::All_Mixer_Groups()[static_cast<std::size_t>(group->second)]);
+    s.SetSoundName(def->soundIdConsts);
     s.Play();
 
     if (def->InterpolateType != CurveType::None) {

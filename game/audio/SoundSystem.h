@@ -17,6 +17,10 @@ class Scene;
 class Transform;
 } // namespace engine
 
+namespace ZorvGames::InnerPlayer {
+class PlayerData;
+}
+
 namespace Zorv::Audio::Hidden {
 
 /// Plays sound definitions on a pool of voices, routes each voice to a mixer group, fades sounds
@@ -103,6 +107,7 @@ private:
     static void FadeOut(SoundEmitter& emitter, Interpolator::CurveType curve, float seconds);
     bool OwnsEmitter(const SoundEmitter* emitter) const;
     void OnActiveSceneChanged(const std::string& previous, engine::Scene& scene);
+    void OnPlayerDataChanged(const ZorvGames::InnerPlayer::PlayerData& data);
 
     bool _started = false;
 };

@@ -5,7 +5,10 @@
 #include "engine/core/WallClock.h"
 #include "engine/io/Paths.h"
 
+#include <array>
+#include <cstdio>
 #include <random>
+#include <sys/wait.h>
 
 namespace testing_support {
 
@@ -48,6 +51,20 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     engine::Application::Shutdown();
     engine::Paths::Reset();
+}
+
+ToolRun RunTool(const std::string& relativePath, const std::string& arguments) {
+    const std::string command = (BinaryDir() / relativePath).string() + " " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        run.output += buffer.data();
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 std::filesystem::path BinaryDir() { return PAWBOLT_BINARY_DIR; }

@@ -34,6 +34,15 @@ protected:
     TempDir _dataDir;
 };
 
+/// What a program run by RunTool printed and how it ended.
+struct ToolRun {
+    int exitCode = -1;  // -1 when it did not run or did not exit normally
+    std::string output; // standard output and standard error together
+};
+/// Runs a program built into the build tree (`relativePath`, such as "tools/pawbolt_synth") with
+/// the arguments, waits for it and returns what it printed.
+ToolRun RunTool(const std::string& relativePath, const std::string& arguments);
+
 /// The path of a file written next to the test binaries (the built pawbolt program, say).
 std::filesystem::path BinaryDir();
 std::filesystem::path SourceDir();

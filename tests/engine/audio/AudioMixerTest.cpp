@@ -7,6 +7,7 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Paths.h"
+#include "tests/engine/audio/AudioModuleTest.h"
 #include "tests/support/EngineTest.h"
 
 #include <cmath>
@@ -65,17 +66,7 @@ TEST(AudioMixer, DecibelsMapToGainsAndClamp) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "volumeSfx"));
 }
 
-class AudioMixerGainTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        Application::AddModule(std::make_unique<AudioModule>());
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Application::ClearModules();
-    }
-};
+class AudioMixerGainTest : public audio_test::AudioModuleTest {};
 
 TEST_F(AudioMixerGainTest, AVoiceGainIsItsVolumeTimesItsGroupChain) {
     auto mixer = GameMixer();

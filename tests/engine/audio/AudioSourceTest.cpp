@@ -6,6 +6,7 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "tests/engine/audio/AudioModuleTest.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,8 @@ using namespace engine;
 
 namespace {
 
-/// A headless engine with the audio module, so voices run on the null back end.
-class AudioSourceTest : public testing_support::EngineTest {
+class AudioSourceTest : public audio_test::AudioModuleTest {
 protected:
-    void SetUp() override {
-        Application::AddModule(std::make_unique<AudioModule>());
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Application::ClearModules();
-    }
-
     static std::shared_ptr<const AudioClip> Clip(double seconds, int rate = 1000) {
         std::vector<float> samples(static_cast<std::size_t>(seconds * rate), 0.1f);
         return AudioClip::Create("clip", samples, 1, rate).value();

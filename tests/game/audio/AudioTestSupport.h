@@ -7,6 +7,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Application.h"
 #include "game/audio/AudioSerializedProperty.h"
+#include "tests/engine/audio/AudioModuleTest.h"
 #include "tests/support/EngineTest.h"
 
 #include <memory>
@@ -48,16 +49,6 @@ inline std::shared_ptr<Zorv::Audio::AudioSerializedProperty> Def(const DefOption
 }
 
 /// An engine test with the audio module added.
-class AudioEngineTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        engine::Application::AddModule(std::make_unique<engine::AudioModule>());
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Application::ClearModules();
-    }
-};
+using AudioEngineTest = AudioModuleTest;
 
 } // namespace audio_test

@@ -13,24 +13,10 @@
 
 namespace {
 
-struct SynthRun {
-    int exitCode = -1;
-    std::string output;
-};
+using SynthRun = testing_support::ToolRun;
 
 SynthRun Synth(const std::string& arguments) {
-    const std::string command =
-        (testing_support::BinaryDir() / "tools/pawbolt_synth").string() + " " + arguments + " 2>&1";
-    SynthRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testing_support::RunTool("tools/pawbolt_synth", arguments);
 }
 
 void Write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
