@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/OpenALAudioBackend.h"
+#include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -83,6 +84,8 @@ Status AudioModule::Init(const AppOptions& options) {
     }
     return Status::Ok();
 }
+
+void AudioModule::PollEvents() { AudioSystem::SetHeld(Application::isHeld()); }
 
 void AudioModule::Animate() { AudioSystem::Update(); }
 

@@ -15,6 +15,8 @@ class AudioModule final : public EngineModule {
 public:
     const char* moduleName() const override { return "audio"; }
     Status Init(const AppOptions& options) override;
+    /// Follows Application::Hold: the game's sounds pause while it is held and resume after.
+    void PollEvents() override;
     void Animate() override;
     void Shutdown() override;
 

@@ -12,6 +12,8 @@ namespace {
 struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     std::vector<AudioSource*> sources;
+    bool held = false;
+    std::vector<AudioSource*> pausedByHold;
 };
 
 AudioState& S() {
@@ -43,10 +45,33 @@ void AudioSystem::Update() {
     backend().Update();
 }
 
+void AudioSystem::SetHeld(bool held) {
+    AudioState& s = S();
+    if (held == s.held)
+        return;
+    s.held = held;
+    if (held) {
+        for (AudioSource* source : s.sources)
+            if (source->isPlaying() && !source->isPaused()) {
+                source->Pause();
+                s.pausedByHold.push_back(source);
+            }
+        return;
+    }
+    for (AudioSource* source : s.pausedByHold)
+        source->UnPause();
+    s.pausedByHold.clear();
+}
+
+bool AudioSystem::isHeld() { return S().held; }
+
 std::size_t AudioSystem::sourceCount() { return S().sources.size(); }
 
 void AudioSystem::Register(AudioSource* source) { S().sources.push_back(source); }
 
-void AudioSystem::Unregister(AudioSource* source) { std::erase(S().sources, source); }
+void AudioSystem::Unregister(AudioSource* source) {
+    std::erase(S().sources, source);
+    std::erase(S().pausedByHold, source);
+}
 
 } // namespace engine

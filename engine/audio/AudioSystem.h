@@ -21,6 +21,12 @@ public:
     /// Once per frame: hands changed gains (volume or mixer group volumes) to the back end.
     static void Update();
 
+    /// While the game is held under a full-screen ad (Application::Hold), its sounds stop too:
+    /// true pauses every playing source, false resumes exactly the ones it paused. Sources the
+    /// game had paused itself stay paused; sources destroyed meanwhile are forgotten.
+    static void SetHeld(bool held);
+    static bool isHeld();
+
     /// Live AudioSource components (tests and diagnostics).
     static std::size_t sourceCount();
 

@@ -95,6 +95,30 @@ TEST_F(AudioSourceTest, PauseStopsTheClockAndUnPauseContinuesFromThere) {
     EXPECT_FALSE(voice.isPlaying());
 }
 
+TEST_F(AudioSourceTest, AHeldGameIsSilentAndResumesOnlyWhatItWasPlaying) {
+    AudioSource& music = Source(10.0);
+    AudioSource& pausedByGame = Source(10.0);
+    AudioSource* goneMeanwhile = &Source(10.0);
+    music.Play();
+    pausedByGame.Play();
+    goneMeanwhile->Play();
+    Application::RunFrames(6);
+    pausedByGame.Pause();
+
+    Application::Hold(); // an ad covers the game
+    Application::RunFrames(60);
+    EXPECT_TRUE(music.isPaused());
+    EXPECT_NEAR(music.time(), 0.1, 1e-4);
+    Object::DestroyImmediate(&goneMeanwhile->gameObject());
+
+    Application::Release();
+    Application::RunFrames(1);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(pausedByGame.isPaused());
+    Application::RunFrames(5);
+    EXPECT_NEAR(music.time(), 0.2, 1e-4);
+}
+
 TEST_F(AudioSourceTest, PlayRestartsStopRewindsAndANewClipStops) {
     AudioSource& voice = Source(1.0);
     voice.Play();
