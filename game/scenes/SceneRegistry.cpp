@@ -5,8 +5,10 @@
 #include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
 #include "game/scenes/ArtGalleryBuilder.h"
+#include "game/scenes/FrontendSceneBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
+#include "game/scenes/StartupSceneBuilder.h"
 
 #include <charconv>
 #include <sstream>
@@ -29,6 +31,10 @@ std::vector<std::string> SplitList(std::string_view v) {
 void RegisterGameScenes() {
     // A scene with nothing in it: smoke tests and timing of the bare frame loop.
     engine::SceneManager::RegisterScene("Empty", [](engine::Scene&) {});
+    // The first scene: the loading screen and the sign-in; it loads the menus when its bar is full.
+    engine::SceneManager::RegisterScene("Startup", BuildStartupScene);
+    // The menus: the main screen, the skin carousel, and the way into a run.
+    engine::SceneManager::RegisterScene("Frontend", BuildFrontendScene);
     // With --check-patterns the first scene is the pattern checker, whichever scene is named.
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& scene) {
         if (PatternChecker::requested)
@@ -59,7 +65,9 @@ void RegisterGameOptions() {
 
     engine::ExtraOption autoplay;
     autoplay.name = "--autoplay";
-    autoplay.help = "let the reference autopilot play the run (it presses the same controls)";
+    autoplay.help =
+        "play the whole game by itself: wait in the start-up, press run in the menus (every fifth visit "
+        "wear the next owned skin first), play the run with the reference autopilot, back to the menus";
     autoplay.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
         return {};

@@ -1,0 +1,52 @@
+#include "game/menus/FrontendFocus.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FocusNavigator.h"
+#include "game/menus/FrontendUIController.h"
+#include "game/menus/SkinChooser.h"
+#include "game/menus/SkinChooserObject.h"
+#include "game/menus/SkinsScreen.h"
+
+void FrontendFocus::Start() {
+    if (!navigator)
+        return;
+    navigator->onBack.Add(this, &FrontendFocus::Back);
+    engine::Ref<SkinsScreen> screen = skinsScreen;
+    engine::Ref<SkinChooser> carousel = chooser;
+    navigator->interceptMove = [screen, carousel](int dx, int) {
+        if (!screen || !carousel || !screen->isShown() || dx == 0)
+            return false;
+        carousel->Taped(dx);
+        return true;
+    };
+}
+
+void FrontendFocus::OnDestroy() {
+    if (navigator) {
+        navigator->onBack.Remove(this, &FrontendFocus::Back);
+        navigator->interceptMove = nullptr;
+    }
+}
+
+void FrontendFocus::Back() {
+    if (!controller || controller->currentScreen() == nullptr)
+        return;
+    if (skinsScreen && controller->currentScreen() == skinsScreen.get() && chooser)
+        chooser->TrySaveSkin();
+    if (controller->currentScreen() != controller->_mainScreen.get())
+        controller->GoToMainScreen();
+}
+
+void FrontendFocus::Update() {
+    if (!navigator)
+        return;
+    engine::Button* first = runButton.get();
+    if (skinsScreen && skinsScreen->isShown() && chooser && !chooser->skinObjects.empty()) {
+        const auto& card = chooser->skinObjects[static_cast<std::size_t>(chooser->selectedIndex())];
+        first = card && card->_confirmButton ? card->_confirmButton->GetComponent<engine::Button>() : nullptr;
+    }
+    // The card that moved aside lost its button's focus (SwitchButtonMask): the navigator then
+    // gives it to this one.
+    navigator->firstSelected = first;
+}
