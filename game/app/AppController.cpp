@@ -5,6 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/net/FacebookSdk.h"
+#include "game/ads/AdsManager.h"
 #include "game/app/LoadingSlider.h"
 
 AppController* AppController::GetInstance() {

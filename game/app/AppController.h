@@ -7,6 +7,10 @@ namespace engine {
 class GameObject;
 } // namespace engine
 
+namespace Services::Ads {
+class AdsManager;
+} // namespace Services::Ads
+
 /// The application object: made in the start-up scene and kept across every scene load, found
 /// by its tag "AppController" or through GetInstance(). It starts the social network SDK, sets
 /// the frame rate, loads the menus once the loading bar is full, and holds the game's one ads
@@ -20,6 +24,9 @@ public:
     // Set in the scene.
     /// Hidden when the menu scene is loaded (the start-up scene's cover).
     engine::Ref<engine::GameObject> OnLoadClose;
+    /// The game's one ads manager, on this object (the run's interface reaches it through
+    /// GetInstance()).
+    engine::Ref<Services::Ads::AdsManager> AdsManager;
 
     /// The application object, or nullptr before the start-up scene made it.
     static AppController* GetInstance();

@@ -8,6 +8,8 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsHost.h"
+#include "game/ads/AdsManager.h"
 #include "game/app/AppController.h"
 #include "game/app/GameInitManager.h"
 #include "game/app/LoadingSlider.h"
@@ -79,6 +81,7 @@ void BuildStartupScene(Scene&) {
         app->SetTag(AppController::TAG);
         auto* controller = app->AddComponent<AppController>();
         controller->OnLoadClose = &canvas->gameObject();
+        controller->AdsManager = Services::Ads::AddAdsManager(*app);
     } else {
         // A second start-up in this process: the kept application object listens to the new bar.
         bar->SliderLoaded.Add(AppController::GetInstance(), &AppController::OnDataLoaded);
