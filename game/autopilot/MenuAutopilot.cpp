@@ -151,7 +151,8 @@ engine::Routine MenuAutopilot::LeaveEndedRun() {
     engine::Ref<UIController> ui = engine::GameObject::FindObjectOfType<UIController>();
     if (!ui)
         co_return;
-    co_await engine::WaitUntil{[ui] { return !ui || ui->runEnded(); }};
+    while (ui && !ui->runEnded())
+        co_await engine::NextFrame{};
     if (!ui)
         co_return;
     co_await engine::WaitForSecondsRealtime{RUN_END_WAIT};

@@ -35,6 +35,11 @@ void RegisterGameScenes() {
     engine::SceneManager::RegisterScene("Startup", BuildStartupScene);
     // The menus: the main screen, the skin carousel, and the way into a run.
     engine::SceneManager::RegisterScene("Frontend", BuildFrontendScene);
+    // The menus opened on the skin carousel: on the worn skin, and one card further right.
+    engine::SceneManager::RegisterScene("FrontendSkins",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 0); });
+    engine::SceneManager::RegisterScene("FrontendSkinsNext",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 1); });
     // With --check-patterns the first scene is the pattern checker, whichever scene is named.
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& scene) {
         if (PatternChecker::requested)

@@ -173,10 +173,11 @@ def card(kind):
     # A soft spotlight on the floor where the figure stands.
     sv.add(ellipse(w / 2, 400, 130, 26, fill=shade))
     if kind == "locked":
-        # Diagonal stripes over the upper part say "not yours yet".
-        for i in range(-2, 7):
-            x = i * 70
-            sv.add(path(f"M{x},{m+60} L{x+120},{m+60-120}", stroke="#D8D4F2", sw=18, fill="none"))
+        # Short diagonal stripes across the floor and a lock in the corner say "not yours yet".
+        for i in range(5):
+            x = 70 + i * 64
+            sv.add(path(f"M{x},{440} L{x+34},{372}", stroke="#D8D4F2", sw=14, fill="none"))
+        sv.add(g(lock().items, transform=f"translate({w - 104} {m + 110}) scale(0.8)"))
     return sv
 
 
