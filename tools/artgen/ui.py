@@ -177,7 +177,7 @@ def card(kind):
         for i in range(5):
             x = 70 + i * 64
             sv.add(path(f"M{x},{440} L{x+34},{372}", stroke="#D8D4F2", sw=14, fill="none"))
-        sv.add(g(lock().items, transform=f"translate({w - 104} {m + 110}) scale(0.8)"))
+        sv.add(g(lock().items, transform=f"translate({m + 30} {m + 100}) scale(0.8)"))
     return sv
 
 
