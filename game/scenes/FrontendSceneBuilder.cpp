@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -334,6 +335,8 @@ void BuildFrontendScene(Scene&) {
     }
     const SkinCatalogue skins = catalogue.ok() ? catalogue.value() : SkinCatalogue{};
 
+    // A run leaves its speed-up (or a pause) in the global time scale; the menus run at 1.
+    Time::SetTimeScale(1.0f);
     if (!Zorv::Audio::Hidden::SoundSystem::isExist())
         GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
     Zorv::Audio::SoundsAndMusicHolder::CreateForScene("Frontend");

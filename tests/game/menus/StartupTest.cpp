@@ -274,10 +274,12 @@ TEST_F(StartupTest, ScenesGoStartupFrontendMainSceneFrontendWithOneApplicationOb
     EXPECT_NE(CharacterState::Instance(), nullptr);
     Application::RunFrames(30);
 
-    // Leaving the run goes back to the menus.
+    // Leaving the run goes back to the menus, which run at normal speed whatever the run left.
+    Time::SetTimeScale(1.6f);
     SceneManager::LoadScene("Frontend");
     Application::RunFrame();
     EXPECT_EQ(SceneName(), "Frontend");
+    EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_TRUE(kept);
     EXPECT_EQ(AppController::GetInstance(), app);
     EXPECT_EQ(GameObject::FindObjectsOfType<AppController>().size(), 1u);
