@@ -63,6 +63,11 @@ protected:
             if (Card(i)->Skin == skin)
                 chooser->Taped(i - chooser->selectedIndex());
     }
+    /// The armature of the run's hero.
+    static Armature* RunHeroFigure() {
+        Transform* figure = CharacterState::Instance()->transform().Find("Figure");
+        return figure != nullptr ? figure->gameObject().GetComponent<Armature>() : nullptr;
+    }
     SkinChooserObject* Card(int index) const {
         return chooser->skinObjects[static_cast<std::size_t>(index)].get();
     }
@@ -346,12 +351,7 @@ TEST_F(FrontendTest, TheKeyboardAloneBuysAWornSkinAndStartsARunInIt) {
     Key(KeyCode::Return);
     Application::RunFrame();
     ASSERT_EQ(SceneName(), "MainScene");
-    auto* figure = CharacterState::Instance()
-                       ->gameObject()
-                       .transform()
-                       .Find("Figure")
-                       ->gameObject()
-                       .GetComponent<Armature>();
+    auto* figure = RunHeroFigure();
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->skin(), SkinCatalogue::SkinName(skin)) << "the run wears the worn skin";
 }
@@ -362,12 +362,7 @@ TEST_F(FrontendTest, TheSkinOptionOverridesTheWornSkinInTheRun) {
     for (const auto& [option, expected] : table) {
         SetRunSkin(option);
         ASSERT_TRUE(SceneManager::LoadSceneNow("MainScene"));
-        auto* figure = CharacterState::Instance()
-                           ->gameObject()
-                           .transform()
-                           .Find("Figure")
-                           ->gameObject()
-                           .GetComponent<Armature>();
+        auto* figure = RunHeroFigure();
         EXPECT_EQ(figure->skin(), expected) << option;
     }
 }
