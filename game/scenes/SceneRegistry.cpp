@@ -63,6 +63,7 @@ void RegisterGameScenes() {
 }
 
 void RegisterGameOptions() {
+    RegisterAdsDemoOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";
