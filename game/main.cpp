@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     engine::Application::AddModule(std::make_unique<engine::AdsModule>()); // draws above the canvases
     RegisterGameOptions();
     RegisterGameScenes();
-    // The run is the first scene until the start-up and menu scenes exist.
-    return engine::Application::Run(argc, argv, "MainScene");
+    // The start-up scene comes first; it loads the menus, and the menus start runs.
+    return engine::Application::Run(argc, argv, "Startup");
 }

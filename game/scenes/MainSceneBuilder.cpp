@@ -39,6 +39,7 @@
 #include "game/effects/ParticlesController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
+#include "game/player/ProgressManager.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/BoostSliderPrt.h"
 #include "game/run/GameController.h"
@@ -65,7 +66,8 @@ using namespace engine;
 
 namespace {
 
-int g_skin = 0;
+/// The skin --skin N asked for; unset, the run wears the player's worn skin.
+int g_skinOverride = -1;
 std::string g_difficultyTable = "data/difficulty.json";
 
 /// The boost bubble's layer: it meets obstacles and nothing else, so that no platform, pick-up or
@@ -119,7 +121,7 @@ GameObject* BuildRunHero(CameraController& camera) {
 
     GameObject* figureObject = Child(t, "Figure", {0, 0, 0}, LayersInfo::WhatIsPlayer);
     auto* figure = figureObject->AddComponent<Armature>();
-    figure->Load("armatures/Hero.json", kSkinNames[static_cast<std::size_t>(g_skin)]);
+    figure->Load("armatures/Hero.json", kSkinNames[static_cast<std::size_t>(RunSkin())]);
     figure->SetSortingOrder(20);
 
     auto effect = [&t](const char* name, const char* art, Vector3 at, float scale, int order) {
@@ -367,7 +369,14 @@ UIController* BuildInterface(InitManager& intro) {
 
 } // namespace
 
-void SetRunSkin(int skin) { g_skin = skin >= 0 && skin < 4 ? skin : 0; }
+void SetRunSkin(int skin) { g_skinOverride = skin >= 0 && skin < 4 ? skin : -1; }
+
+int RunSkin() {
+    if (g_skinOverride >= 0)
+        return g_skinOverride;
+    const int worn = Player::ProgressManager::playerData().Settings.CurrentSkin;
+    return worn >= 0 && worn < static_cast<int>(kSkinNames.size()) ? worn : 0;
+}
 
 void SetRunDifficultyTable(std::string relativePath) { g_difficultyTable = std::move(relativePath); }
 
