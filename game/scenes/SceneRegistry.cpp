@@ -4,6 +4,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
+#include "game/scenes/AdsDemoBuilder.h"
 #include "game/scenes/ArtGalleryBuilder.h"
 #include "game/scenes/FrontendSceneBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
@@ -46,6 +47,8 @@ void RegisterGameScenes() {
     engine::SceneManager::RegisterScene("PatternCheckCase", BuildPatternCheckCase);
     // Every piece of art, and the hero's animations in each skin.
     engine::SceneManager::RegisterScene("ArtGallery", BuildArtGallery);
+    // The ads debug screen: initialise, load and show both kinds of ad by hand.
+    engine::SceneManager::RegisterScene("AdsDemo", BuildAdsDemo);
 }
 
 void RegisterGameOptions() {
