@@ -130,16 +130,17 @@ void DrawLine(const std::string& text, Vector2 center, int px, bool bold, Color 
         if (i > 0)
             x += Font::Kerning(codes[i - 1], codes[i], px, bold);
         if (g->atlas != nullptr)
-            Graphics::DrawTexture(*g->atlas, g->source,
-                                  Rect{std::round(x), std::round(top - g->source.height), g->source.width,
-                                       g->source.height},
-                                  color);
+            Graphics::DrawTexture(
+                *g->atlas, g->source,
+                Rect{std::round(x), std::round(top - g->source.height), g->source.width, g->source.height},
+                color);
         x += g->advance;
     }
 }
 
 /// A line with a rim of `rim` pixels in `outline` around it.
-void DrawOutlined(const std::string& text, Vector2 c, int px, bool bold, Color color, Color outline, float rim) {
+void DrawOutlined(const std::string& text, Vector2 c, int px, bool bold, Color color, Color outline,
+                  float rim) {
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 0.785398f;
         DrawLine(text, {c.x + std::cos(a) * rim, c.y + std::sin(a) * rim}, px, bold, outline);
@@ -203,7 +204,8 @@ void DrawText(const HouseAdText& text, const Stage& stage, float t) {
     }
     (void)t;
     if (text.outline)
-        DrawOutlined(text.text, c, px, text.bold, text.color, *text.outline, std::max(1.5f, 3.0f * stage.scale));
+        DrawOutlined(text.text, c, px, text.bold, text.color, *text.outline,
+                     std::max(1.5f, 3.0f * stage.scale));
     else
         DrawLine(text.text, c, px, text.bold, text.color);
 }
@@ -225,7 +227,7 @@ bool AdOverlay::closeAvailable() const {
     if (_ad == nullptr)
         return false;
     // A rewarded video may be closed at any time (giving up its reward).
-    return _ad->kind == HouseAd::Kind::Rewarded || _elapsed >= kInterstitialCloseDelay;
+    return _ad->kind == HouseAd::Kind::Rewarded || Reached(kInterstitialCloseDelay);
 }
 
 Rect AdOverlay::CloseButtonRect() const {
@@ -235,7 +237,8 @@ Rect AdOverlay::CloseButtonRect() const {
     const Rect safe = Screen::safeArea();
     const float size = std::max(44.0f, h * 0.085f);
     const float margin = h * 0.03f;
-    return Rect{std::min(w, safe.xMax()) - margin - size, std::min(h, safe.yMax()) - margin - size, size, size};
+    return Rect{std::min(w, safe.xMax()) - margin - size, std::min(h, safe.yMax()) - margin - size, size,
+                size};
 }
 
 void AdOverlay::Update(float realSeconds) {
@@ -243,7 +246,7 @@ void AdOverlay::Update(float realSeconds) {
         return;
     _elapsed += realSeconds;
     const bool rewarded = _ad->kind == HouseAd::Kind::Rewarded;
-    if (_autoClose && _elapsed >= (rewarded ? _ad->seconds : kInterstitialCloseDelay)) {
+    if (_autoClose && Reached(rewarded ? _ad->seconds : kInterstitialCloseDelay)) {
         Finish();
         return;
     }
@@ -276,7 +279,7 @@ void AdOverlay::Dismiss() {
 
 void AdOverlay::Finish() {
     AdPresentationResult result;
-    result.watchedToEnd = _ad->kind == HouseAd::Kind::Rewarded && _elapsed >= _ad->seconds;
+    result.watchedToEnd = _ad->kind == HouseAd::Kind::Rewarded && Reached(_ad->seconds);
     result.clicked = _clicked;
     _ad = nullptr;
     Application::Release();
@@ -288,7 +291,8 @@ void AdOverlay::Draw() {
     if (_ad == nullptr || !Graphics::isActive())
         return;
     const HouseAd& ad = *_ad;
-    const float w = static_cast<float>(Graphics::targetWidth()), h = static_cast<float>(Graphics::targetHeight());
+    const float w = static_cast<float>(Graphics::targetWidth()),
+                h = static_cast<float>(Graphics::targetHeight());
     const Stage stage = StageFor(w, h);
     const bool rewarded = ad.kind == HouseAd::Kind::Rewarded;
     // A video stops on its last picture; an interstitial's animation loops.
@@ -333,11 +337,13 @@ void AdOverlay::Draw() {
                  Color::white());
     }
     if (rewarded) {
-        const float progress = std::clamp(_elapsed / ad.seconds, 0.0f, 1.0f);
+        const float progress = Reached(ad.seconds) ? 1.0f : std::clamp(_elapsed / ad.seconds, 0.0f, 1.0f);
         const float margin = 40.0f * unit;
-        const Rect track{safe.xMin() + margin, safe.yMin() + 26.0f * unit, safe.width - 2.0f * margin, 14.0f * unit};
-        Graphics::FillRect(Rect{track.x - 4 * unit, track.y - 4 * unit, track.width + 8 * unit, track.height + 8 * unit},
-                           plate);
+        const Rect track{safe.xMin() + margin, safe.yMin() + 26.0f * unit, safe.width - 2.0f * margin,
+                         14.0f * unit};
+        Graphics::FillRect(
+            Rect{track.x - 4 * unit, track.y - 4 * unit, track.width + 8 * unit, track.height + 8 * unit},
+            plate);
         Graphics::FillRect(Rect{track.x, track.y, track.width * progress, track.height}, kGold);
         const int left = static_cast<int>(std::ceil(ad.seconds - _elapsed));
         const std::string label = progress >= 1.0f ? "Reward earned! Close the video to collect it."

@@ -44,6 +44,8 @@ public:
 
 private:
     void Finish();
+    /// Whether `seconds` have passed (frame steps summed in floats fall a hair short).
+    bool Reached(float seconds) const { return _elapsed + 1e-4f >= seconds; }
 
     const HouseAd* _ad = nullptr;
     std::function<void(AdPresentationResult)> _closed;

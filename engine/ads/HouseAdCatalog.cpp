@@ -96,8 +96,8 @@ std::string ReadLayer(const Json& j, const std::string& where, HouseAdLayer& lay
     if (!j.is_object())
         return where + ": expected an object";
     Fields f(j, where);
-    f.Known({"image", "frames", "fps", "rect", "x", "y", "width", "height", "scale", "rotation", "alpha", "flipX",
-             "scroll", "loop", "keys", "from", "to"});
+    f.Known({"image", "frames", "fps", "rect", "x", "y", "width", "height", "scale", "rotation", "alpha",
+             "flipX", "scroll", "loop", "keys", "from", "to"});
     if (f.Find("image") != nullptr) {
         std::string path;
         f.Text("image", path);
@@ -160,7 +160,8 @@ std::string ReadLayer(const Json& j, const std::string& where, HouseAdLayer& lay
                 k.Number("rotation", key.rotation);
                 k.Number("alpha", key.alpha);
                 k.Text("ease", key.ease);
-                if (k.ok() && key.ease != "linear" && key.ease != "in" && key.ease != "out" && key.ease != "inOut")
+                if (k.ok() && key.ease != "linear" && key.ease != "in" && key.ease != "out" &&
+                    key.ease != "inOut")
                     k.Fail("ease", "must be linear, in, out or inOut, not '" + key.ease + "'");
                 if (k.ok() && !layer.keys.empty() && key.t < layer.keys.back().t)
                     k.Fail("t", "keys must be in time order");
@@ -264,7 +265,8 @@ Result<HouseAdCatalog> HouseAdCatalog::Parse(std::string_view text, const std::s
                 return R::Fail(where + ": the id is used twice");
         catalog.ads.push_back(std::move(ad));
     }
-    if (catalog.OfKind(HouseAd::Kind::Interstitial).empty() || catalog.OfKind(HouseAd::Kind::Rewarded).empty())
+    if (catalog.OfKind(HouseAd::Kind::Interstitial).empty() ||
+        catalog.OfKind(HouseAd::Kind::Rewarded).empty())
         return R::Fail(source + ": needs at least one interstitial and one rewarded ad");
     return R::Ok(std::move(catalog));
 }

@@ -20,12 +20,14 @@ LocalAdNetworkSettings LocalAdNetworkSettings::FromSettings() {
     s.loadFailurePercent = percent("ads.local.loadFailurePercent", s.loadFailurePercent);
     s.showFailurePercent = percent("ads.local.showFailurePercent", s.showFailurePercent);
     s.latencyMs = std::clamp(Settings::GetInt("ads.local.latencyMs", s.latencyMs), 0, 60000);
-    s.rewardedRetryMs = std::clamp(Settings::GetInt("ads.local.rewardedRetryMs", s.rewardedRetryMs), 10, 600000);
+    s.rewardedRetryMs =
+        std::clamp(Settings::GetInt("ads.local.rewardedRetryMs", s.rewardedRetryMs), 10, 600000);
     s.seed = static_cast<std::uint32_t>(std::max(0, Settings::GetInt("ads.local.seed", 0)));
     return s;
 }
 
-LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, HouseAdCatalog catalog, AdPresenter* presenter)
+LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, HouseAdCatalog catalog,
+                               AdPresenter* presenter)
     : _settings(settings), _catalog(std::move(catalog)), _presenter(presenter),
       _random(settings.seed != 0 ? settings.seed : std::random_device{}()) {
     _worker = std::thread([this] { Run(); });
@@ -127,7 +129,9 @@ void LocalAdNetwork::loadInterstitial() {
         }
     }
     if (!isInitialised()) {
-        OnWorker(0, [this] { onInterstitialAdLoadFailedEvent.Raise({508, "the network is not initialised"}); });
+        OnWorker(0, [this] {
+            onInterstitialAdLoadFailedEvent.Raise({508, "the network is not initialised"});
+        });
         return;
     }
     OnWorker(_settings.latencyMs, [this] {
@@ -183,7 +187,8 @@ void LocalAdNetwork::WaitUntilIdle() const {
             return true;
         if (_running)
             return false;
-        return std::none_of(_jobs.begin(), _jobs.end(), [this](const Job& j) { return j.due <= _now + 1e-9; });
+        return std::none_of(_jobs.begin(), _jobs.end(),
+                            [this](const Job& j) { return j.due <= _now + 1e-9; });
     });
 }
 

@@ -40,10 +40,10 @@ struct LocalAdNetworkSettings {
 /// threading of a phone's ad SDK: loads take their latency on the network's worker thread, and
 /// every event is raised from that thread. Latencies run on the network's clock, which its owner
 /// moves on (SetTime: the ads module gives it the real frame time, simulated in headless runs),
-/// so that a headless run or a test sees the same latency in frames every time. Rewarded videos load by themselves after init and
-/// after each show; each attempt's answer is reported by onRewardedVideoAvailabilityChangedEvent
-/// (also when unchanged). Offline (engine Network unreachable) every load fails. A show puts the
-/// ad on the presenter's screen; closing it raises the closing events.
+/// so that a headless run or a test sees the same latency in frames every time. Rewarded videos load by
+/// themselves after init and after each show; each attempt's answer is reported by
+/// onRewardedVideoAvailabilityChangedEvent (also when unchanged). Offline (engine Network unreachable) every
+/// load fails. A show puts the ad on the presenter's screen; closing it raises the closing events.
 class LocalAdNetwork final : public AdNetworkAgent {
 public:
     /// `presenter` may be null (every show then fails) and must outlive the network or be

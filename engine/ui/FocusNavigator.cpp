@@ -119,8 +119,10 @@ bool FocusNavigator::Move(int dx, int dy) {
     Collect(transform());
     const Vector2 origin = Centre(*from);
     const Vector2 dir{static_cast<float>(dx), static_cast<float>(dy)};
+    // Buttons within 45 degrees of the direction come first; the others only when none is.
     Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
+    bool bestInCone = false;
     for (Button* b : _candidates) {
         if (b == from)
             continue;
@@ -130,10 +132,12 @@ bool FocusNavigator::Move(int dx, int dy) {
         if (along <= 1.0f)
             continue; // not that way
         // Prefer buttons straight ahead: a button off to the side counts as further away.
+        const bool inCone = across <= along;
         const float score = along + 2.0f * across;
-        if (score < bestScore) {
+        if ((inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
             bestScore = score;
             best = b;
+            bestInCone = inCone;
         }
     }
     if (best == nullptr)

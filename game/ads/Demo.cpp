@@ -25,8 +25,8 @@ void Demo::Awake() {
     ExposeOperation("ShowRewarded", [this] { ShowRewarded(); });
 }
 
-std::string Demo::StatusText(bool initialized, Provider interstitial, AdState interstitialState, Provider rewarded,
-                             AdState rewardedState) {
+std::string Demo::StatusText(bool initialized, Provider interstitial, AdState interstitialState,
+                             Provider rewarded, AdState rewardedState) {
     return std::string("<b>INIT:</b>\n") + Flag(initialized) + "\n\n\n\n\n\n<b>INTERSTITIAL:</b>\n" +
            ToString(interstitial) + " (" + ToString(interstitialState) + ")\n\n\n\n\n\n<b>REWARDED:</b>\n" +
            ToString(rewarded) + " (" + ToString(rewardedState) + ")";
@@ -38,8 +38,8 @@ void Demo::Update() {
         return;
     const AdState interstitial = ads->GetState(AdType::Interstitial);
     const AdState rewarded = ads->GetState(AdType::RewardedVideo);
-    std::string text = StatusText(ads->isInitialized(), ads->GetProviderType(AdType::Interstitial), interstitial,
-                                  ads->GetProviderType(AdType::RewardedVideo), rewarded);
+    std::string text = StatusText(ads->isInitialized(), ads->GetProviderType(AdType::Interstitial),
+                                  interstitial, ads->GetProviderType(AdType::RewardedVideo), rewarded);
     if (status && text != _shown) {
         status->SetText(text);
         _shown = std::move(text);
@@ -81,14 +81,16 @@ void Demo::ShowInterstitial() {
                 return;
             engine::Log::Warning(std::string("[DEMO] Showed Interstitial ? ") + Flag(shown));
             if (self->result && self->adsManager)
-                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) + " Interstitial Showed!");
+                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) +
+                                      " Interstitial Showed!");
         },
         [self](std::string reason) {
             if (!self)
                 return;
             engine::Log::Error("[DEMO] Showed Interstitial Failed! " + reason);
             if (self->result && self->adsManager)
-                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) + " Interstitial Fail!");
+                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) +
+                                      " Interstitial Fail!");
         });
 }
 
@@ -103,14 +105,16 @@ void Demo::ShowRewarded() {
                 return;
             engine::Log::Warning(std::string("[DEMO] Showed RewardedVideo ? ") + Flag(shown));
             if (self->result && self->adsManager)
-                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) + " RewardedVideo Showed!");
+                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) +
+                                      " RewardedVideo Showed!");
         },
         [self](std::string reason) {
             if (!self)
                 return;
             engine::Log::Error("[DEMO] Showed RewardedVideo Failed! " + reason);
             if (self->result && self->adsManager)
-                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) + " RewardedVideo Fail!");
+                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) +
+                                      " RewardedVideo Fail!");
         });
 }
 

@@ -49,7 +49,14 @@ void FrontendFocus::Update() {
         const auto& card = chooser->skinObjects[static_cast<std::size_t>(chooser->selectedIndex())];
         first = card && card->_confirmButton ? card->_confirmButton->GetComponent<engine::Button>() : nullptr;
     }
-    // The card that moved aside lost its button's focus (SwitchButtonMask): the navigator then
-    // gives it to this one.
     navigator->firstSelected = first;
+    // A new middle card (or the screen just opened): its button takes the focus.
+    const int middle = skinsScreen && skinsScreen->isShown() && chooser ? chooser->selectedIndex() : -1;
+    if (middle != _focusedCard && first != nullptr && first->gameObject().activeInHierarchy() &&
+        first->IsInteractable()) {
+        navigator->Select(first);
+        _focusedCard = middle;
+    } else if (middle < 0) {
+        _focusedCard = -1;
+    }
 }

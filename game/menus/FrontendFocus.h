@@ -30,4 +30,8 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+
+private:
+    /// The middle card whose button was last given the focus (-1 off the skins screen).
+    int _focusedCard = -1;
 };

@@ -19,8 +19,8 @@ namespace {
 const Color kInk = Color::FromBytes(42, 34, 56);
 const Color kGold = Color::FromBytes(255, 201, 60);
 
-Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size,
-            int fontSize) {
+Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
+            Vector2 size, int fontSize) {
     RectTransform* rt = RectTransform::Create(name, &parent);
     rt->SetAnchors(anchor, anchor);
     rt->SetPivot(pivot);
@@ -42,6 +42,10 @@ Button* DemoButton(Transform& parent, const char* name, const char* label, float
     rt->SetSizeDelta({560.0f, 120.0f});
     rt->gameObject().AddComponent<Image>()->SetColor(kGold);
     auto* button = rt->gameObject().AddComponent<Button>();
+    // Off, the button darkens but stays opaque, so its label keeps its contrast.
+    Button::ColorBlock colors;
+    colors.disabled = {0.7f, 0.7f, 0.7f, 1.0f};
+    button->SetColors(colors);
     button->BindOperation(demo, operation);
     RectTransform* textRect = RectTransform::Create("Text", &rt->transform());
     textRect->SetAnchors({0, 0}, {1, 1});
@@ -82,8 +86,10 @@ void BuildAdsDemo(Scene&) {
     demo->status = Label(root, "status", {0.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, -150.0f}, {1100.0f, 760.0f}, 30);
     demo->result = Label(root, "result", {0.0f, 0.0f}, {0.0f, 0.0f}, {90.0f, 60.0f}, {1100.0f, 70.0f}, 40);
     demo->buttonInit = DemoButton(root, "buttonInit", "Init", -150.0f, *demo, "InitAds");
-    demo->buttonLaodInt = DemoButton(root, "buttonLaodInt", "Load interstitial", -300.0f, *demo, "LoadInterstitial");
+    demo->buttonLaodInt =
+        DemoButton(root, "buttonLaodInt", "Load interstitial", -300.0f, *demo, "LoadInterstitial");
     demo->buttonLoadRew = DemoButton(root, "buttonLoadRew", "Load rewarded", -450.0f, *demo, "LoadRewarded");
-    demo->buttonShowInt = DemoButton(root, "buttonShowInt", "Show interstitial", -600.0f, *demo, "ShowInterstitial");
+    demo->buttonShowInt =
+        DemoButton(root, "buttonShowInt", "Show interstitial", -600.0f, *demo, "ShowInterstitial");
     demo->buttonShowRew = DemoButton(root, "buttonShowRew", "Show rewarded", -750.0f, *demo, "ShowRewarded");
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -152,6 +153,7 @@ SkinChooserObject* BuildCard(Transform& content, const SkinCatalogue::Entry& ent
 
     Button* confirm = MenuKit::MakeButton(v, "Confirm", "", {0.5f, 0.0f}, {0.0f, 40.0f}, {340.0f, 124.0f});
     confirm->BindOperation(chooser, "ChooseSkin");
+    confirm->SetNavigable(false); // like its mask, until the card is the middle one
     RectTransform* price =
         MenuKit::MakeRect(confirm->transform(), "Price", kCentre, {0.0f, 6.0f}, {300.0f, 80.0f});
     price->SetPivot(kCentre);
@@ -191,7 +193,7 @@ SkinChooserObject* BuildCard(Transform& content, const SkinCatalogue::Entry& ent
     look->owned = Sprite::Load("art/ui/card_owned.svg");
     look->locked = Sprite::Load("art/ui/card_locked.svg");
     Armature* figure =
-        HeroFigure(figureRoot->transform(), "Cat", entry.Skin, {-0.25f, -1.05f, -0.1f}, 2.5f, 10);
+        HeroFigure(figureRoot->transform(), "Cat", entry.Skin, {0.1f, -1.05f, -0.1f}, 2.4f, 10);
     skinObject->Armature = figure;
     figureRoot->SetActive(false);
 
@@ -305,6 +307,20 @@ SkinsScreen* BuildSkinsScreen(Transform& root, FrontendUIController& controller,
     return screen;
 }
 
+/// Opens the skins screen once the menu has started, and moves the carousel.
+class OpenSkinsOnStart final : public Component {
+public:
+    Ref<FrontendUIController> controller;
+    Ref<SkinChooser> chooser;
+    int taps = 0;
+    void Start() override {
+        if (controller)
+            controller->GoToSkinsScreen();
+        if (chooser && taps != 0)
+            chooser->Taped(taps);
+    }
+};
+
 /// A screen slot whose screen comes with a later issue: it shows nothing.
 UIScreen* EmptyScreen(Transform& root, const char* name) {
     return MenuKit::MakeFill(root, name)->gameObject().AddComponent<UIScreen>();
@@ -321,6 +337,8 @@ void BuildFrontendScene(Scene&) {
     }
     const SkinCatalogue skins = catalogue.ok() ? catalogue.value() : SkinCatalogue{};
 
+    // A run leaves its speed-up (or a pause) in the global time scale; the menus run at 1.
+    Time::SetTimeScale(1.0f);
     if (!Zorv::Audio::Hidden::SoundSystem::isExist())
         GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
     Zorv::Audio::SoundsAndMusicHolder::CreateForScene("Frontend");
@@ -385,4 +403,12 @@ void BuildFrontendScene(Scene&) {
     focus->chooser = chooser;
 
     MenuAutopilot::EnsureForAutoplay();
+}
+
+void BuildFrontendSkinsGallery(Scene& scene, int taps) {
+    BuildFrontendScene(scene);
+    auto* opener = GameObject::Create("OpenSkins")->AddComponent<OpenSkinsOnStart>();
+    opener->controller = GameObject::FindObjectOfType<FrontendUIController>(true);
+    opener->chooser = GameObject::FindObjectOfType<SkinChooser>(true);
+    opener->taps = taps;
 }

@@ -26,3 +26,7 @@ struct FrontendTuning {
 /// the controller that switches them, and the keyboard and game-pad focus. A bad skins file is
 /// logged (a headless run quits with 1) and the carousel is left empty.
 void BuildFrontendScene(engine::Scene& scene);
+
+/// The menu scene opened on the skin carousel (a gallery scene for designers and screenshots),
+/// with the selection moved `taps` cards to the right of the worn skin.
+void BuildFrontendSkinsGallery(engine::Scene& scene, int taps);

@@ -33,10 +33,21 @@ void RegisterGameScenes() {
     // A scene with nothing in it: smoke tests and timing of the bare frame loop.
     engine::SceneManager::RegisterScene("Empty", [](engine::Scene&) {});
     // The first scene: the loading screen and the sign-in; it loads the menus when its bar is full.
-    engine::SceneManager::RegisterScene("Startup", BuildStartupScene);
+    engine::SceneManager::RegisterScene("Startup", [](engine::Scene& scene) {
+        if (PatternChecker::requested)
+            BuildPatternCheckScene(scene);
+        else
+            BuildStartupScene(scene);
+    });
     // The menus: the main screen, the skin carousel, and the way into a run.
     engine::SceneManager::RegisterScene("Frontend", BuildFrontendScene);
-    // With --check-patterns the first scene is the pattern checker, whichever scene is named.
+    // The menus opened on the skin carousel: on the worn skin, and one card further right.
+    engine::SceneManager::RegisterScene("FrontendSkins",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 0); });
+    engine::SceneManager::RegisterScene("FrontendSkinsNext",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 1); });
+    // With --check-patterns the first scene is the pattern checker, whichever of the start-up and
+    // the run is named.
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& scene) {
         if (PatternChecker::requested)
             BuildPatternCheckScene(scene);

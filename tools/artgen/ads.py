@@ -72,7 +72,6 @@ def build():
     for skin in armature.SKIN_ORDER:
         d = __import__("hero").SKINS[skin]["dir"]
         save_ad(f"hero_idle_{d}.svg", hero_pose(arm, skin, "Idle", 0.0))
-    save_ad("hero_happy.svg", hero_pose(arm, "MainCat", "Save_me", 0.6))
     sunburst("sunburst_gold.svg", P["gold_light"], P["gold"])
     sunburst("sunburst_blue.svg", "#8ED3F7", P["blue"])
     spotlight("spotlight.svg", P["purple_dark"])
@@ -218,7 +217,7 @@ def rooftop_video():
     for start, image, h in obstacles:
         # Slides in at the street's speed; the hero jumps as it reaches him.
         length = (1750 + 250) / 640
-        layers.append(sliding(image, start, 815 - h / 2, h, length=length))
+        layers.append(sliding(image, start, 797 - h / 2, h, length=length))
         arrive = start + (1750 - hero_x) / 640
         jumps.append((arrive - 0.45, arrive + 0.35))
     layers.append(running_hero(hero_x, hero_y, 250, hidden=jumps))
@@ -228,14 +227,14 @@ def rooftop_video():
     layers += coin_arc(6.2, 430, count=6)
     # The end card.
     layers.append(L(rect="#2A2238D0", x=800, y=450, width=1600, height=900, scroll=1, **{"from": 10.2}))
-    layers.append(L("ads/art/hero_happy.svg", x=800, y=470, height=330, keys=pop_in(10.3), **{"from": 10.2}))
+    layers.append(L("ads/art/hero_idle_main_cat.svg", x=800, y=470, height=330, keys=pop_in(10.3), **{"from": 10.2}))
     texts = [
         line_on_plate("Jump the hydrant!", 200, **{"from": 1.2, "to": 3.4}),
         line_on_plate("Grab the coins in the air", 200, **{"from": 3.6, "to": 5.4}),
         line_on_plate("Bins too. Keep going!", 200, **{"from": 5.6, "to": 8.6}),
         line_on_plate("Almost there...", 200, **{"from": 8.8, "to": 10.2}),
         T("Keep running in PawBolt", 800, 170, 84, color="#FFFFFF", outline=INK_HEX, **{"from": 10.3}),
-        T("Your reward is ready", 800, 760, 44, color=INK_HEX, plate=P["gold"], **{"from": 10.6}),
+        T("Your reward is ready", 800, 655, 44, color=INK_HEX, plate=P["gold"], **{"from": 10.6}),
     ]
     return dict(id="rooftop_run", kind="rewarded", seconds=seconds, top=SKY[0], bottom=SKY[1], layers=layers,
                 texts=texts)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes every SVG under assets/art/ (the interface art under assets/art/ui/), the hero armature
-assets/armatures/Hero.json, the intro comic (assets/art/comic/) and the house-ad pictures under assets/ads/art/.
+assets/armatures/Hero.json, the intro comic (assets/art/comic/) and the house-ad pictures under
+assets/ads/art/.
 
 Run it after changing a drawing or an animation here: python3 tools/artgen/generate.py
 Then check the result with python3 tools/artgen/validate.py.
