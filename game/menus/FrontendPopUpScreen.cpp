@@ -141,7 +141,9 @@ void FrontendPopUpScreen::ShowAboutUi() {
     if (_aboutUi)
         _aboutUi->SetActive(true);
     PlayAppearAnim();
-    ShowButton();
+    // The close button comes with the panel (its own pop would cut the panel's appearance short).
+    if (_okButton)
+        _okButton->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
     _canClose = true;
 }
 

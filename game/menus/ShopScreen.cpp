@@ -56,7 +56,7 @@ void ShopScreen::CheckRewardVideoItem() {
     if (_videosLeftText)
         _videosLeftText->SetText(player.RewardVideoCount > 0
                                      ? std::to_string(player.RewardVideoCount) + " of 3 videos left"
-                                     : "New videos when the clock runs out");
+                                     : "No videos left for now");
     if (item == nullptr)
         return;
     if (player.RewardVideoCount > 0) {

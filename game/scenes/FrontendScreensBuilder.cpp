@@ -23,7 +23,13 @@
 #include "game/menus/ShopScreen.h"
 #include "game/menus/StoreItem.h"
 
+#include "engine/core/CommandLine.h"
+#include "engine/core/Routine.h"
+#include "game/player/ProgressManager.h"
+
+#include <array>
 #include <string>
+#include <string_view>
 
 using namespace engine;
 
@@ -84,11 +90,6 @@ ShopScreen* BuildShop(Transform& root, FrontendUIController& controller) {
     Text* coins = MenuKit::MakeCoinCounter(l, "Coins", {1.0f, 1.0f}, {-40.0f, -40.0f});
     coins->gameObject().AddComponent<LabelCoins>()->_coinsText = coins;
 
-    // The mask: what can be pressed on the shop; it goes while a video is asked for and shown.
-    RectTransform* mask = MenuKit::MakeFill(l, "ShopMask");
-    Button* back = MenuKit::MakeIconButton(mask->transform(), "ShopBackButton", "back", {0.0f, 1.0f},
-                                           {36.0f, -24.0f}, 150.0f);
-    back->BindOperation(controller, "GoToMainScreen");
 
     Image* item = MenuKit::MakePanel(l, "FreeCoinsItem", kCentre, {0.0f, -40.0f}, {720.0f, 640.0f});
     item->rectTransform()->SetPivot(kCentre);
@@ -103,6 +104,12 @@ ShopScreen* BuildShop(Transform& root, FrontendUIController& controller) {
                        TextAnchor::MiddleLeft, "+" + std::to_string(kFreeCoinsReward));
     Text* left = Centred(it, "VideosLeft", {0.0f, -150.0f}, {640.0f, 50.0f}, 34, "");
 
+    // The mask: what can be pressed on the shop; it goes while a video is asked for and shown.
+    // Made after the item, so that the item's button draws over the item's panel.
+    RectTransform* mask = MenuKit::MakeFill(l, "ShopMask");
+    Button* back = MenuKit::MakeIconButton(mask->transform(), "ShopBackButton", "back", {0.0f, 1.0f},
+                                           {36.0f, -24.0f}, 150.0f);
+    back->BindOperation(controller, "GoToMainScreen");
     // The item's button lies under the mask, so it goes with it while a video runs.
     RectTransform* buttonSlot = MenuKit::MakeRect(mask->transform(), "FreeCoinsSlot", kCentre,
                                                   {0.0f, -40.0f - 236.0f}, {440.0f, 140.0f});
@@ -291,7 +298,7 @@ ComicScreen* BuildComic(Transform& root, FrontendUIController& controller) {
                                        {300.0f, 110.0f}, 44);
     skip->BindOperation(*screen, "SetComicSkiped");
     skip->gameObject().SetActive(false);
-    Image* spinner = MenuKit::MakeImage(l, "ComicSpinner", "ui/spinner.svg", {1.0f, 0.0f}, {-150.0f, 55.0f},
+    Image* spinner = MenuKit::MakeImage(l, "ComicSpinner", "ui/spinner.svg", {1.0f, 0.0f}, {-220.0f, 95.0f},
                                         {96.0f, 96.0f});
     spinner->rectTransform()->SetPivot(kCentre);
     spinner->gameObject().AddComponent<Animator>()->LoadController("animators/menu_spinner.json");
@@ -337,15 +344,15 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
     Transform& a = about->transform();
     CentredImage(a, "Logo", "ui/logo.svg", {-300.0f, 160.0f}, {260.0f, 150.0f});
     Centred(a, "Name", {120.0f, 170.0f}, {560.0f, 100.0f}, 72, "PawBolt");
-    Centred(a, "Made", {0.0f, 40.0f}, {900.0f, 60.0f}, 40, "A cat, a city and a very long run.");
-    Centred(a, "By", {0.0f, -20.0f}, {900.0f, 60.0f}, 36, "Made by Zorv Games");
-    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -130.0f}, {380.0f, 120.0f}, 46);
+    Centred(a, "Made", {0.0f, 60.0f}, {900.0f, 60.0f}, 40, "A cat, a city and a very long run.");
+    Centred(a, "By", {0.0f, 5.0f}, {900.0f, 60.0f}, 36, "Made by Zorv Games");
+    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -82.0f}, {380.0f, 110.0f}, 46);
     rate->BindOperation(*screen, "OnClickRateUs");
-    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -130.0f}, {380.0f, 120.0f}, 46);
+    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -82.0f}, {380.0f, 110.0f}, 46);
     maker->BindOperation(*screen, "GoToZorv");
     about->gameObject().SetActive(false);
 
-    Button* ok = MenuKit::MakeButton(p, "OkButton", "OK", {0.5f, 0.0f}, {0.0f, -60.0f}, {320.0f, 120.0f});
+    Button* ok = MenuKit::MakeButton(p, "OkButton", "OK", {0.5f, 0.0f}, {0.0f, 90.0f}, {320.0f, 120.0f});
     ok->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
     ok->BindOperation(*screen, "HidePopUp");
     ok->transform().SetLocalScale({0.0f, 0.0f, 0.0f});
@@ -370,7 +377,94 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
     return screen;
 }
 
+/// What --menu-screen may open.
+constexpr std::array<std::string_view, 11> kScreens = {"shop",     "shop-used", "shop-waiting", "shop-result",
+                                                       "settings", "settings-off", "about",     "comic",
+                                                       "comic-second", "more-games", "comic-waiting"};
+std::string& OpenAtStart() {
+    static std::string screen;
+    return screen;
+}
+
+/// Opens the screen of --menu-screen a moment after the menus start, the way the controls would.
+class MenuScreenOpener final : public Component {
+public:
+    Ref<FrontendUIController> controller;
+    Ref<ShopScreen> shop;
+    Ref<FrontendPopUpScreen> popUp;
+    Ref<ComicScreen> comic;
+    Ref<SettingScreen> settings;
+
+    void Start() override { StartRoutine(Open(OpenAtStart())); }
+
+private:
+    Routine Open(std::string screen) {
+        co_await WaitForSecondsRealtime{0.2f};
+        if (!controller)
+            co_return;
+        auto& player = Player::ProgressManager::playerData();
+        if (screen == "shop-used") {
+            player.RewardVideoCount = 0;
+            player.RewardCoinsLastTime = Player::ProgressManager::GetNowTimestampSeconds() + 3 * 3600 + 25 * 60 + 9;
+        }
+        if (screen.starts_with("shop"))
+            controller->GoToShop();
+        if (screen == "shop-waiting" || screen == "shop-result") {
+            co_await WaitForSecondsRealtime{0.5f};
+            controller->ShowProccesingPopUp();
+        }
+        if (screen == "shop-result") {
+            co_await WaitForSecondsRealtime{0.5f};
+            controller->OnShopPurchase(true, shop ? shop->_adRewadInfo.RewardAmount : 0);
+        }
+        if (screen.starts_with("settings") || screen == "about")
+            controller->GoToSettingsScreen();
+        if (screen == "settings-off" && settings && settings->_musicToggle)
+            settings->_musicToggle->ChangeState();
+        if (screen == "about" && popUp) {
+            co_await WaitForSecondsRealtime{0.5f};
+            popUp->ShowAboutUi();
+        }
+        if (screen.starts_with("comic")) {
+            player.Settings.ComicSkiped = false;
+            controller->ShowComicScreen();
+        }
+        if (screen == "comic-second" || screen == "comic-waiting") {
+            while (comic && !(comic->_nextButton && comic->_nextButton->activeSelf()))
+                co_await NextFrame{};
+            comic->GoToMainScene();
+        }
+        if (screen == "comic-waiting" && comic) {
+            co_await WaitForSecondsRealtime{1.2f};
+            // The spinner's look: next on the last part while the run scene is still held back.
+            comic->_spinner->SetActive(true);
+            comic->_nextButton->SetActive(false);
+        }
+        if (screen == "more-games")
+            controller->GoToMoreGames();
+    }
+};
+
 } // namespace
+
+void RegisterFrontendScreenOptions() {
+    ExtraOption option;
+    option.name = "--menu-screen";
+    option.valueName = "NAME";
+    std::string names;
+    for (std::string_view n : kScreens)
+        names += (names.empty() ? "" : ", ") + std::string(n);
+    option.help = "open a menu screen by itself after the menus start: " + names;
+    option.apply = [](std::string_view v) -> std::string {
+        for (std::string_view n : kScreens)
+            if (n == v) {
+                OpenAtStart() = std::string(v);
+                return {};
+            }
+        return "needs one of the menu screens, not '" + std::string(v) + "'";
+    };
+    CommandLine::AddOption(option);
+}
 
 void BuildFrontendScreens(Transform& root, FrontendUIController& controller) {
     ShopScreen* shop = BuildShop(root, controller);
@@ -386,4 +480,12 @@ void BuildFrontendScreens(Transform& root, FrontendUIController& controller) {
     controller._moreGamesScreen = moreGames;
     controller._comicScreen = comic;
     controller._popUpScreen = popUp;
+    if (!OpenAtStart().empty()) {
+        auto* opener = controller.gameObject().AddComponent<MenuScreenOpener>();
+        opener->controller = &controller;
+        opener->shop = shop;
+        opener->popUp = popUp;
+        opener->comic = comic;
+        opener->settings = settings;
+    }
 }

@@ -10,3 +10,7 @@ class FrontendUIController;
 /// menu canvas and puts them in the controller's slots. The pop-up is made last, so it draws over
 /// every other screen.
 void BuildFrontendScreens(engine::Transform& root, FrontendUIController& controller);
+
+/// Adds --menu-screen NAME: the menu scene opens that screen (or pop-up) by itself shortly after
+/// it starts, for screenshots and looking at a screen alone.
+void RegisterFrontendScreenOptions();

@@ -13,7 +13,12 @@ CAT = SKINS["MainCat"]
 
 
 def frame(sv):
-    """The panel's white border with an ink edge, drawn last."""
+    """The panel's white border with an ink edge, drawn last; the corners outside its rounding
+    take the comic page's colour, so nothing of the picture shows past the border."""
+    r = 20
+    for cx, cy, sx, sy in ((0, 0, 1, 1), (W, 0, -1, 1), (0, H, 1, -1), (W, H, -1, -1)):
+        sv.add(path(f"M{cx},{cy} L{cx + sx * r},{cy} A{r},{r} 0 0 {0 if sx * sy > 0 else 1} {cx},{cy + sy * r} Z",
+                    fill="#2A2238"))
     sv.add(rect(6, 6, W - 12, H - 12, fill="none", stroke="#FFFFFF", sw=12, rx=18),
            rect(2, 2, W - 4, H - 4, fill="none", stroke=INK, sw=OUT, rx=20))
 
@@ -23,7 +28,7 @@ def night_sky(sv, gid):
     sv.add(rect(0, 0, W, H, fill=f"url(#{gid})", rx=20))
     for x, y, r in ((60, 50, 3), (150, 90, 2), (230, 40, 3), (330, 70, 2), (470, 110, 3), (520, 40, 2), (400, 30, 2)):
         sv.add(circle(x, y, r, fill="#FFF6C8"))
-    sv.add(circle(440, 80, 40, fill="#FFF1B8", stroke=INK, sw=3), circle(456, 70, 34, fill="#46509A"))
+    sv.add(circle(440, 80, 40, fill="#FFF1B8", stroke=INK, sw=3), circle(456, 70, 34, fill="#27326B"))
 
 
 def dusk_sky(sv, gid):

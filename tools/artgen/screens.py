@@ -65,7 +65,7 @@ def shop_cover():
     """440 x 140: a grey veil with a clock corner over the button while no video is left; the
     countdown label on the button reads through it."""
     sv = Svg(440, 140)
-    sv.add(rect(14, 14, 412, 106, fill="#E4E6EC", opacity=0.72, rx=53))
+    sv.add(rect(14, 14, 412, 106, fill="#E4E6EC", opacity=0.45, rx=53))
     sv.add(circle(66, 66, 26, fill="#FFFFFF", stroke=INK, sw=OUT),
            path("M66,66 L66,50 M66,66 L78,72", stroke=INK, sw=5, fill="none"))
     return sv
