@@ -2,7 +2,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -22,9 +24,6 @@
 #include "game/menus/SettingScreen.h"
 #include "game/menus/ShopScreen.h"
 #include "game/menus/StoreItem.h"
-
-#include "engine/core/CommandLine.h"
-#include "engine/core/Routine.h"
 #include "game/player/ProgressManager.h"
 
 #include <array>
@@ -89,7 +88,6 @@ ShopScreen* BuildShop(Transform& root, FrontendUIController& controller) {
     Title(l, "SHOP");
     Text* coins = MenuKit::MakeCoinCounter(l, "Coins", {1.0f, 1.0f}, {-40.0f, -40.0f});
     coins->gameObject().AddComponent<LabelCoins>()->_coinsText = coins;
-
 
     Image* item = MenuKit::MakePanel(l, "FreeCoinsItem", kCentre, {0.0f, -40.0f}, {720.0f, 640.0f});
     item->rectTransform()->SetPivot(kCentre);
@@ -173,15 +171,19 @@ FrontendToggleButton* MakeToggle(Transform& parent, const char* name, Vector2 po
     colors.pressed = Color::white();
     colors.disabled = Color::white();
     button->SetColors(colors);
-    button->SetSprites(
-        {MenuKit::LoadSprite("ui/toggle_track.svg"), MenuKit::LoadSprite("ui/toggle_track.svg"),
-         MenuKit::LoadSprite("ui/toggle_track_focused.svg"), MenuKit::LoadSprite("ui/toggle_track.svg")});
     Image* on = CentredImage(rt->transform(), "OnFace", "ui/toggle_on.svg", {0.0f, 0.0f}, {260.0f, 120.0f});
     Text* onText =
         Centred(rt->transform(), "OnText", {-42.0f, 2.0f}, {120.0f, 60.0f}, 40, "ON", MenuKit::WHITE);
     Text* offText = Centred(rt->transform(), "OffText", {48.0f, 2.0f}, {120.0f, 60.0f}, 40, "OFF");
     Image* knob =
         CentredImage(rt->transform(), "Knob", "ui/toggle_knob.svg", {60.0f, -3.5f}, {104.0f, 104.0f});
+    // The focus ring lies over the face and the knob: the button's looks change this picture.
+    Image* ring =
+        CentredImage(rt->transform(), "FocusRing", "ui/toggle_ring.svg", {0.0f, 0.0f}, {260.0f, 120.0f});
+    button->SetTargetGraphic(ring);
+    button->SetSprites({MenuKit::LoadSprite("ui/toggle_ring.svg"), MenuKit::LoadSprite("ui/toggle_ring.svg"),
+                        MenuKit::LoadSprite("ui/toggle_ring_focused.svg"),
+                        MenuKit::LoadSprite("ui/toggle_ring.svg")});
     auto* toggle = rt->gameObject().AddComponent<FrontendToggleButton>();
     toggle->toggle = knob->rectTransform();
     toggle->OnText = onText;
@@ -378,9 +380,9 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
 }
 
 /// What --menu-screen may open.
-constexpr std::array<std::string_view, 11> kScreens = {"shop",     "shop-used", "shop-waiting", "shop-result",
-                                                       "settings", "settings-off", "about",     "comic",
-                                                       "comic-second", "more-games", "comic-waiting"};
+constexpr std::array<std::string_view, 11> kScreens = {
+    "shop",  "shop-used", "shop-waiting", "shop-result", "settings",     "settings-off",
+    "about", "comic",     "comic-second", "more-games",  "comic-waiting"};
 std::string& OpenAtStart() {
     static std::string screen;
     return screen;
@@ -405,7 +407,8 @@ private:
         auto& player = Player::ProgressManager::playerData();
         if (screen == "shop-used") {
             player.RewardVideoCount = 0;
-            player.RewardCoinsLastTime = Player::ProgressManager::GetNowTimestampSeconds() + 3 * 3600 + 25 * 60 + 9;
+            player.RewardCoinsLastTime =
+                Player::ProgressManager::GetNowTimestampSeconds() + 3 * 3600 + 25 * 60 + 9;
         }
         if (screen.starts_with("shop"))
             controller->GoToShop();

@@ -71,11 +71,19 @@ def shop_cover():
     return sv
 
 
-def toggle_track(focused=False):
-    """260 x 120: the switch's track (the off look: a grey groove); a white ring when focused."""
+def toggle_ring(focused):
+    """260 x 120: drawn over the whole switch; a white ring with an ink edge when the switch has
+    the keyboard or game-pad focus, nothing otherwise."""
     sv = Svg(260, 120)
     if focused:
-        sv.add(rect(2, 2, 256, 116, fill="#FFFFFF", stroke=INK, sw=4, rx=58))
+        sv.add(rect(4, 4, 252, 112, fill="none", stroke=INK, sw=9, rx=56),
+               rect(4, 4, 252, 112, fill="none", stroke="#FFFFFF", sw=5, rx=56))
+    return sv
+
+
+def toggle_track():
+    """260 x 120: the switch's track (the off look: a grey groove)."""
+    sv = Svg(260, 120)
     sv.add(rect(12, 18, 236, 92, fill=UI["disabled_shade"], stroke=INK, sw=OUT, rx=46),
            rect(12, 12, 236, 92, fill=UI["disabled"], stroke=INK, sw=OUT, rx=46),
            rect(34, 24, 192, 10, fill="#E4E6EC", rx=5))
@@ -136,7 +144,8 @@ def build():
     save("ui/shop_clock.svg", shop_clock())
     save("ui/shop_cover.svg", shop_cover())
     save("ui/toggle_track.svg", toggle_track())
-    save("ui/toggle_track_focused.svg", toggle_track(True))
+    save("ui/toggle_ring.svg", toggle_ring(False))
+    save("ui/toggle_ring_focused.svg", toggle_ring(True))
     save("ui/toggle_on.svg", toggle_on())
     save("ui/toggle_knob.svg", toggle_knob())
     save("ui/spinner.svg", spinner())

@@ -1,7 +1,9 @@
 #include "game/menus/SettingScreen.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/io/Settings.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundSystem.h"
@@ -154,6 +156,32 @@ TEST_F(AboutPanelTest, AMakerHostThatIsNotAHostIsReplacedByTheDefaultWithAWarnin
     engine::LogCapture log;
     EXPECT_EQ(FrontendPopUpScreen::MakerPageUrl(), "https://zorv.games/");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "links.makerHost"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingScreenTest, TheKeysAloneSwitchTheMusicOffAndLeaveTheSettings) {
+    auto* nav = engine::FocusNavigator::current();
+    ASSERT_NE(nav, nullptr);
+    const auto key = [](engine::KeyCode k) {
+        engine::Input::InjectKey(k, true);
+        engine::Input::InjectKey(k, false);
+        engine::Application::RunFrame();
+    };
+    engine::Application::RunFrame();
+    ASSERT_NE(nav->selected(), nullptr) << "a button of the settings has the focus";
+    for (int i = 0; i < 6 && nav->selected() != ButtonNamed("MusicToggle"); ++i) {
+        key(i < 3 ? engine::KeyCode::RightArrow : engine::KeyCode::DownArrow);
+    }
+    ASSERT_EQ(nav->selected(), ButtonNamed("MusicToggle"));
+    key(engine::KeyCode::Return);
+    EXPECT_FALSE(Stored().MusicOn);
+    EXPECT_NEAR(SoundSystem::GetVolume("Music"), 0.0f, 1e-3);
+    key(engine::KeyCode::Escape);
+    EXPECT_EQ(controller->currentScreen(), controller->_mainScreen.get());
+    EXPECT_EQ(stored, std::vector<std::string>{"Settings"}) << "leaving by Escape stores the settings";
 }
 
 } // namespace
