@@ -132,9 +132,10 @@ ShopScreen* BuildShop(Transform& root, FrontendUIController& controller) {
     storeItem->watchingArt = "ui/shop_watching.svg";
     storeItem->countingDownArt = "ui/shop_clock.svg";
 
-    // The coin burst flies up from behind the item, in the world under the interface.
+    // The coin burst springs from beside the coin counter, in the world under the interface (clear
+    // of the pop-up's panel, which shows the result at the same time).
     GameObject* burst = GameObject::Create("CoinBurst");
-    burst->transform().SetPosition({0.0f, 2.2f, 0.0f});
+    burst->transform().SetPosition({6.3f, 3.2f, 0.0f});
     auto* particles = burst->AddComponent<ParticleSystem>();
     particles->duration = 0.5f;
     particles->startLifetime = MinMaxFloat(1.2f, 1.6f);
