@@ -64,6 +64,7 @@ void RegisterGameScenes() {
 }
 
 void RegisterGameOptions() {
+    RegisterAdsDemoOptions();
     RegisterFrontendScreenOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
