@@ -1,5 +1,6 @@
 #include "game/autopilot/MenuAutopilot.h"
 
+#include "engine/ads/AdsModule.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -8,8 +9,12 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "game/menus/ComicScreen.h"
+#include "game/menus/FrontendPopUpScreen.h"
+#include "game/menus/ShopScreen.h"
 #include "game/menus/SkinChooser.h"
 #include "game/menus/SkinChooserObject.h"
+#include "game/menus/StoreItem.h"
 #include "game/player/ProgressManager.h"
 #include "game/run/RunControls.h"
 #include "game/run/UIController.h"
@@ -38,6 +43,11 @@ void MenuAutopilot::Awake() {
         flow["runs"] = _runs;
         flow["frontendVisits"] = _frontendVisits;
         flow["skinsWorn"] = _skinsWorn;
+        flow["shopVisits"] = _shopVisits;
+        flow["videosWatched"] = _videosWatched;
+        flow["settingsVisits"] = _settingsVisits;
+        flow["comicsRead"] = _comicsRead;
+        flow["comicsSkipped"] = _comicsSkipped;
         flow["wornSkin"] = ProgressManager::playerData().Settings.CurrentSkin;
         flow["coins"] = ProgressManager::playerData().Currencies.Coins;
         flow["scenesVisited"] = _visited;
@@ -97,9 +107,73 @@ bool MenuAutopilot::Press(const char* buttonName) {
 engine::Routine MenuAutopilot::PlayFrontend() {
     ++_frontendVisits;
     co_await engine::WaitForSecondsRealtime{MENU_WAIT};
+    if (_frontendVisits % SHOP_EVERY == 0)
+        co_await VisitShop();
+    if (_frontendVisits % SETTINGS_EVERY == 0)
+        co_await VisitSettings();
     if (_frontendVisits % SKINS_EVERY == 0)
         co_await WearNextOwnedSkin();
-    Press("RunButton");
+    if (Press("RunButton"))
+        co_await PassComic();
+}
+
+engine::Routine MenuAutopilot::VisitShop() {
+    if (!Press("ShopButton"))
+        co_return;
+    ++_shopVisits;
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    engine::Ref<ShopScreen> shop = engine::GameObject::FindObjectOfType<ShopScreen>();
+    StoreItem* item = shop ? shop->RewardItem() : nullptr;
+    const bool free = item != nullptr && item->ButtonEventTrigger && item->ButtonEventTrigger->interactable();
+    // Without --ads-auto-close a shown ad waits for a person to close it: the shop is only looked at.
+    if (free && engine::AdsModule::autoCloseRequested && Press("FreeCoinsButton")) {
+        const int before = shop->videosWatched();
+        for (float waited = 0.0f; shop && shop->isRequesting() && waited < VIDEO_TIMEOUT; waited += STEP_WAIT)
+            co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        if (shop && shop->videosWatched() > before)
+            ++_videosWatched;
+        co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        Press("OkButton");
+        co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    }
+    Press("ShopBackButton");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+}
+
+engine::Routine MenuAutopilot::VisitSettings() {
+    if (!Press("SettingsButton"))
+        co_return;
+    ++_settingsVisits;
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    // Music off and on again: the switch's sound plays, the record is stored when leaving.
+    Press("MusicToggle");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    Press("MusicToggle");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    Press("SettingsBackButton");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+}
+
+engine::Routine MenuAutopilot::PassComic() {
+    engine::Ref<ComicScreen> comic = engine::GameObject::FindObjectOfType<ComicScreen>();
+    if (!comic || !comic->isShown())
+        co_return; // the comic was skipped before: the run loads at once
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    if (comic && comic->_skipButton && comic->_skipButton->activeSelf()) {
+        ++_comicsSkipped;
+        Press("ComicSkipButton");
+        co_return;
+    }
+    // Read through: next as soon as each part has shown it.
+    for (int part = 0; part < 2 && comic; ++part) {
+        while (comic && !(comic->_nextButton && comic->_nextButton->activeSelf()))
+            co_await engine::NextFrame{};
+        co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        if (part == 1)
+            ++_comicsRead; // counted first: the run scene replaces the menus (and this routine) next
+        if (comic)
+            Press("ComicNextButton");
+    }
 }
 
 engine::Routine MenuAutopilot::WearNextOwnedSkin() {

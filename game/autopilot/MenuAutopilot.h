@@ -13,8 +13,9 @@ class Scene;
 
 /// Plays the whole game with --autoplay, through the same controls a player presses: it waits
 /// in "Startup", presses the run button in "Frontend" (every fifth visit it first opens the skin
-/// carousel and wears the next owned skin), and after a run that ended it goes back to
-/// "Frontend". It lives on an object kept across loads and adds a "flow" section to the run
+/// carousel and wears the next owned skin, every third it visits the shop, every fourth the
+/// settings; the intro comic is read through, or skipped once it offers a skip), and after a run that ended
+/// it goes back to "Frontend". It lives on an object kept across loads and adds a "flow" section to the run
 /// report: runs, the scenes visited in order and the time each scene took to load.
 class MenuAutopilot final : public engine::Component {
 public:
@@ -26,6 +27,13 @@ public:
     static constexpr float RUN_END_WAIT = 2.0f;
     /// Every this many visits of the menus the carousel is opened first.
     static constexpr int SKINS_EVERY = 5;
+    /// Every this many visits the shop is opened first (a free video is watched when one is left
+    /// and --ads-auto-close makes the ad close itself).
+    static constexpr int SHOP_EVERY = 3;
+    /// Every this many visits the settings are opened first (music off and on again).
+    static constexpr int SETTINGS_EVERY = 4;
+    /// Seconds of real time a free-coins video may take before the autopilot gives up on it.
+    static constexpr float VIDEO_TIMEOUT = 60.0f;
     /// The scenes visited that the report lists one by one (the counts go on).
     static constexpr std::size_t LISTED_SCENES = 200;
 
@@ -36,6 +44,11 @@ public:
     int runs() const { return _runs; }
     int frontendVisits() const { return _frontendVisits; }
     int skinsWorn() const { return _skinsWorn; }
+    int shopVisits() const { return _shopVisits; }
+    int videosWatched() const { return _videosWatched; }
+    int settingsVisits() const { return _settingsVisits; }
+    int comicsRead() const { return _comicsRead; }
+    int comicsSkipped() const { return _comicsSkipped; }
     const std::vector<std::string>& scenesVisited() const { return _visited; }
 
     void Awake() override;
@@ -47,6 +60,9 @@ private:
     engine::Routine PlayFrontend();
     engine::Routine WearNextOwnedSkin();
     engine::Routine LeaveEndedRun();
+    engine::Routine VisitShop();
+    engine::Routine VisitSettings();
+    engine::Routine PassComic();
     static bool Press(const char* buttonName);
 
     struct LoadTimes {
@@ -60,4 +76,9 @@ private:
     int _runs = 0;
     int _frontendVisits = 0;
     int _skinsWorn = 0;
+    int _shopVisits = 0;
+    int _videosWatched = 0;
+    int _settingsVisits = 0;
+    int _comicsRead = 0;
+    int _comicsSkipped = 0;
 };

@@ -32,6 +32,9 @@ void FrontendFocus::OnDestroy() {
 void FrontendFocus::Back() {
     if (!controller || controller->currentScreen() == nullptr)
         return;
+    // The comic ends through its own next and skip buttons, from play and from the settings.
+    if (controller->_comicScreen && controller->_comicScreen->isShown())
+        return;
     if (skinsScreen && controller->currentScreen() == skinsScreen.get() && chooser)
         chooser->TrySaveSkin();
     if (controller->currentScreen() != controller->_mainScreen.get())

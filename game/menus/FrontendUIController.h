@@ -36,6 +36,16 @@ public:
     void ShowComicScreen();
     /// Loads the run scene at once.
     void StartRun();
+    /// The comic from the settings: the settings hide (staying current) and the comic shows.
+    void ShowComicFromSettings();
+    /// A comic opened from the settings ended: it hides and the settings show again.
+    void ComicFromSettingsShowed();
+    /// The shop asked for a video: the pop-up shows its waiting view.
+    void ShowProccesingPopUp();
+    /// The shop's video outcome, for the pop-up.
+    void OnShopPurchase(bool result, int amount);
+    /// The pop-up closed: the shop's mask comes back.
+    void PopUpTurnedOff();
     /// Replaces the player record with a new one with an empty id and saves it.
     void ResetData();
     /// Pressed and released looks of a control.
@@ -48,6 +58,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
 private:
     void SwitchTo(UIScreen* target);

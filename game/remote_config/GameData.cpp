@@ -42,14 +42,19 @@ std::vector<std::string> GameData::ResetOutOfRangeValues() {
 
 std::string GameData::ToJson() const { return engine::JsonUtility::ToJson(*this); }
 
-std::string GameData::DefaultStoreUrl() {
-    std::string host = engine::Settings::GetString(STORE_HOST_SETTING, DEFAULT_STORE_HOST);
+std::string GameData::HostSetting(const char* key, const char* fallback) {
+    std::string host = engine::Settings::GetString(key, fallback);
     if (!IsPlainHost(host)) {
-        engine::Log::Warning(std::string("[GameData] setting '") + STORE_HOST_SETTING +
-                             "' is not a host name (\"" + host + "\"); using " + DEFAULT_STORE_HOST);
-        host = DEFAULT_STORE_HOST;
+        engine::Log::Warning(std::string("[GameData] setting '") + key + "' is not a host name (\"" + host +
+                             "\"); using " + fallback);
+        host = fallback;
     }
-    return "https://" + host + "/store/apps/details?id=com.zorv.pawbolt";
+    return host;
+}
+
+std::string GameData::DefaultStoreUrl() {
+    return "https://" + HostSetting(STORE_HOST_SETTING, DEFAULT_STORE_HOST) +
+           "/store/apps/details?id=com.zorv.pawbolt";
 }
 
 } // namespace Services::RemoteConfigs

@@ -56,6 +56,9 @@ public:
     std::vector<std::string> ResetOutOfRangeValues();
     /// "https://<store host>/store/apps/details?id=com.zorv.pawbolt", the host from the settings.
     static std::string DefaultStoreUrl();
+    /// A host name setting (letters, digits, dots, hyphens, an optional port); anything else is
+    /// logged as a warning naming the setting, and the fallback is used.
+    static std::string HostSetting(const char* key, const char* fallback);
 
     template <class V> void VisitFields(V& v) {
         v("version", version);

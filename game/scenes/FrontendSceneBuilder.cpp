@@ -39,6 +39,7 @@
 #include "game/menus/UIScreen.h"
 #include "game/menus/WorldTapArea.h"
 #include "game/player/ProgressManager.h"
+#include "game/scenes/FrontendScreensBuilder.h"
 #include "game/scenes/SceneParts.h"
 
 #include <string>
@@ -81,7 +82,8 @@ MainScreen* BuildMainScreen(Transform& root, FrontendUIController& controller, G
                        TextAnchor::MiddleCenter, "PawBolt");
 
     Button* run = MenuKit::MakeButton(m, "RunButton", "RUN", kCentre, {430.0f, -40.0f}, {560.0f, 190.0f}, 88);
-    run->BindOperation(controller, "StartRun");
+    // Into the run past the intro comic (straight to the run once the comic was skipped).
+    run->BindOperation(controller, "ShowComicScreen");
     run->gameObject().AddComponent<Animator>()->LoadController("animators/menu_run_button.json");
     runButtonOut = run;
 
@@ -93,15 +95,15 @@ MainScreen* BuildMainScreen(Transform& root, FrontendUIController& controller, G
         bool ready; // its screen exists
     };
     const Round rounds[] = {{"SkinsButton", "skins", "GoToSkinsScreen", true},
-                            {"ShopButton", "shop", "GoToShop", false},
+                            {"ShopButton", "shop", "GoToShop", true},
                             {"LeaderboardButton", "leaderboard", "GoToLeaderbordScreen", false},
-                            {"SettingsButton", "settings", "GoToSettingsScreen", false},
-                            {"MoreGamesButton", "more_games", "GoToMoreGames", false}};
+                            {"SettingsButton", "settings", "GoToSettingsScreen", true},
+                            {"MoreGamesButton", "more_games", "GoToMoreGames", true}};
     float x = -440.0f;
     for (const Round& r : rounds) {
         Button* b = MenuKit::MakeIconButton(row->transform(), r.name, r.icon, kCentre, {x, 0.0f});
         b->BindOperation(controller, r.operation);
-        // The shop, leaderboard, settings and more-games screens come with their own issues.
+        // The leaderboard screen comes with its own issue.
         b->SetInteractable(r.ready);
         x += 220.0f;
     }
@@ -388,12 +390,8 @@ void BuildFrontendScene(Scene&) {
 
     controller->_mainScreen = main;
     controller->_skinsScreen = skinsScreen;
-    controller->_settingsScreen = EmptyScreen(root, "SettingsScreen");
-    controller->_shopScreen = EmptyScreen(root, "ShopScreen");
-    controller->_moreGamesScreen = EmptyScreen(root, "MoreGamesScreen");
     controller->_leaderBordScreen = EmptyScreen(root, "LeaderbordScreen");
-    controller->_comicScreen = EmptyScreen(root, "ComicScreen");
-    controller->_popUpScreen = EmptyScreen(root, "PopUpScreen");
+    BuildFrontendScreens(root, *controller);
 
     auto* navigator = canvas->gameObject().AddComponent<FocusNavigator>();
     navigator->firstSelected = runButton;

@@ -7,6 +7,7 @@
 #include "game/scenes/AdsDemoBuilder.h"
 #include "game/scenes/ArtGalleryBuilder.h"
 #include "game/scenes/FrontendSceneBuilder.h"
+#include "game/scenes/FrontendScreensBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
 #include "game/scenes/StartupSceneBuilder.h"
@@ -65,6 +66,7 @@ void RegisterGameScenes() {
 
 void RegisterGameOptions() {
     RegisterAdsDemoOptions();
+    RegisterFrontendScreenOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";

@@ -336,12 +336,16 @@ TEST_F(FrontendTest, BuyingTakesTheCoinsOnlyWhenTheyCoverThePriceAndWearingAnOwn
 
 TEST_F(FrontendTest, TheKeyboardAloneBuysAWornSkinAndStartsARunInIt) {
     ProgressManager::AddCoins(1000);
+    // A player who has read the intro comic before: the run button loads the run at once.
+    ProgressManager::playerData().Settings.ComicSkiped = true;
     LoadFrontend();
     auto* nav = FocusNavigator::current();
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->selected(), ButtonNamed("RunButton")) << "the focus starts on the run button";
-    // To the skins button (down the screen) and in.
+    // To the skins button (down the screen to the row of round buttons, then left along it) and in.
     Key(KeyCode::DownArrow);
+    for (int i = 0; i < 4 && nav->selected() != ButtonNamed("SkinsButton"); ++i)
+        Key(KeyCode::LeftArrow);
     EXPECT_EQ(nav->selected(), ButtonNamed("SkinsButton"));
     Key(KeyCode::Return);
     EXPECT_TRUE(skins->isShown());

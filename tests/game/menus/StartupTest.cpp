@@ -267,6 +267,8 @@ TEST_F(StartupTest, ScenesGoStartupFrontendMainSceneFrontendWithOneApplicationOb
     auto* menu = GameObject::FindObjectOfType<FrontendUIController>();
     ASSERT_NE(menu, nullptr);
 
+    // A player who has read the intro comic before: the run button loads the run at once.
+    ProgressManager::playerData().Settings.ComicSkiped = true;
     ButtonNamed("RunButton")->Submit();
     Application::RunFrame();
     EXPECT_EQ(SceneName(), "MainScene");
