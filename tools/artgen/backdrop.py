@@ -21,7 +21,9 @@ def sky():
             parts.append(circle(x + bx * s, y + by * s, r * s, fill="#FFFFFF"))
         parts.append(rect(x - 50 * s, y + 10 * s, 230 * s, 48 * s, fill="#FFFFFF", rx=24 * s))
         return parts
-    for x, y, s in ((180, 260, 0.9), (620, 160, 0.6), (980, 380, 1.05), (1380, 220, 0.7), (420, 620, 0.55), (1240, 700, 0.5)):
+    # No cloud in the middle of the upper sky: the score sits there on every screen and camera
+    # size, and white digits need the blue behind them.
+    for x, y, s in ((180, 300, 0.9), (1420, 280, 0.75), (1300, 520, 0.9), (330, 560, 0.6), (1240, 780, 0.5), (420, 800, 0.55)):
         sv.add(*cloud(x, y, s))
     return sv
 

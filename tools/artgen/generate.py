@@ -11,10 +11,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import armature  # noqa: E402
 import backdrop  # noqa: E402
+import hud  # noqa: E402
 import props  # noqa: E402
 
 if __name__ == "__main__":
     props.build()
     backdrop.build()
+    hud.build()
     armature.build()
     print("art written")

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+#include <vector>
+
+namespace engine {
+class Animator;
+class Button;
+class GameObject;
+class Image;
+} // namespace engine
+
+/// The pause menu of a run: resume, the music and effects switches (which change the player's
+/// settings at once; they reach storage when the player leaves the run) and leave. Its buttons
+/// come in one after another, 0.15 s of real time apart, while the game's time scale is 0.
+class PauseMenu final : public engine::Component {
+public:
+    // Set in the scene.
+    engine::Ref<engine::GameObject> _pauseUi;
+    std::vector<engine::Ref<engine::Animator>> _buttonAnimators;
+    /// The run's pause button.
+    engine::Ref<engine::Button> _pauseButton;
+    engine::Ref<engine::Image> _musicOn, _musicOff, _soundsOn, _soundsOff;
+
+    bool state() const { return _state; }
+    void SwitchScreen();
+    void SwitchMusic();
+    void SwitchSounds();
+    void SetSettings();
+    static void SetMusic(bool state);
+    static void SetSounds(bool state);
+
+    PauseMenu();
+    void Start() override;
+
+private:
+    engine::Routine ShowButtons();
+
+    bool _state = false;
+};
