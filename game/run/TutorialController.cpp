@@ -49,8 +49,11 @@ void TutorialController::ResolveState() {
         _stopTime = true;
         break;
     case TutorialState::End:
-        ProgressManager::playerData().TutorialState = TutorialState::End;
-        ProgressManager::SaveAll(true);
+        // Saved once: a zone the hero reaches after the lessons are over changes nothing.
+        if (ProgressManager::playerData().TutorialState != TutorialState::End) {
+            ProgressManager::playerData().TutorialState = TutorialState::End;
+            ProgressManager::SaveAll(true);
+        }
         break;
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsManager.h"
 #include "game/app/InitManager.h"
 #include "game/character/CharacterState.h"
 #include "game/player/ProgressManager.h"
@@ -311,9 +312,24 @@ void UIController::ShowResultScreen(const ResultScreenInfo& info) {
     }
 }
 
+Services::Ads::AdsManager* UIController::FindAdsManager() {
+    engine::GameObject* app = engine::GameObject::FindWithTag("AppController");
+    return app != nullptr ? app->GetComponent<Services::Ads::AdsManager>() : nullptr;
+}
+
 bool UIController::ShowAd(bool rewardedVideo, std::function<void(bool)> onResult,
                           std::function<void(const std::string&)> onFailed) {
-    return Shower() && Shower()(rewardedVideo, std::move(onResult), std::move(onFailed));
+    if (Shower())
+        return Shower()(rewardedVideo, std::move(onResult), std::move(onFailed));
+    Services::Ads::AdsManager* ads = FindAdsManager();
+    if (ads == nullptr)
+        return false;
+    ads->ShowAd(rewardedVideo ? Services::Ads::AdType::RewardedVideo : Services::Ads::AdType::Interstitial,
+                std::move(onResult), [onFailed = std::move(onFailed)](std::string error) {
+                    if (onFailed)
+                        onFailed(error);
+                });
+    return true;
 }
 
 bool UIController::CheckForAds() {

@@ -19,6 +19,10 @@ class GameObject;
 class Text;
 } // namespace engine
 
+namespace Services::Ads {
+class AdsManager;
+}
+
 class BoostSlider;
 class GameController;
 class CharacterState;
@@ -114,9 +118,11 @@ public:
     };
     static FlowStats& flowStats();
 
-    /// Where adverts come from. The default asks the application object's ads manager; tests put
-    /// their own in. show(isRewardedVideo, onResult(shown to the end), onFailed(error)) returns
-    /// false when there is nothing to show adverts with.
+    /// The application object's ads manager, or nullptr (the run scene started on its own).
+    static Services::Ads::AdsManager* FindAdsManager();
+    /// Where adverts come from instead of the application object's ads manager (tools and
+    /// tests that have no application object); empty: the ads manager. show(isRewardedVideo, onResult(shown
+    /// to the end), onFailed(error)) returns false when there is nothing to show adverts with.
     using AdShower = std::function<bool(bool rewardedVideo, std::function<void(bool)> onResult,
                                         std::function<void(const std::string&)> onFailed)>;
     static void SetAdShower(AdShower shower);

@@ -297,15 +297,16 @@ MainScenePopUp* BuildLeavePopUp(Transform& root, UIController& ui) {
 
 SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) {
     RectTransform* screen = Stretch(root, "SaveMeScreen");
+    auto* saveMe = screen->gameObject().AddComponent<SaveMeScreen>();
     screen->gameObject().SetActive(false);
-    auto* saveMe = root.gameObject().AddComponent<SaveMeScreen>();
     saveMe->_saveMe = &screen->gameObject();
     // Everything of the offer sits right of the middle: the hero stands on the left half.
     RectTransform* panel =
         Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.0f, 0.5f}, {20, 0}, {760, 700});
     RectTransform* body = Panel(panel->transform(), "Panel", {760, 700});
     body->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    saveMe->_screenAnimator = ShowAnimator(panel->gameObject(), "animators/ui_screen_show.json");
+    // On the screen's own object: the animation's event reaches the screen there.
+    saveMe->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = body->transform();
     Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -36}, {700, 100}, 84, TextAnchor::UpperCenter,
           "SAVE ME!");
@@ -394,7 +395,7 @@ ResultScreen* BuildResult(Transform& root, UIController& ui) {
     RectTransform* holder =
         Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 700});
     RectTransform* panel = Panel(holder->transform(), "Panel", {820, 700});
-    result->_screenAnimator = ShowAnimator(holder->gameObject(), "animators/ui_screen_show.json");
+    result->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = panel->transform();
     Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -36}, {760, 100}, 80, TextAnchor::UpperCenter,
           "RUN OVER");
