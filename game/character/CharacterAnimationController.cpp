@@ -15,6 +15,11 @@ void CharacterAnimationController::SetFigure(engine::Armature* armature, engine:
     _characterMouth = mouth;
 }
 
+void CharacterAnimationController::SetFigureShown(bool shown) {
+    if (_characterArmature && _characterArmature->gameObject().activeSelf() != shown)
+        _characterArmature->gameObject().SetActive(shown);
+}
+
 void CharacterAnimationController::SetNewSkin(GameSkinObject& skin) {
     engine::Armature* previous = _characterArmature.get();
     SetFigure(skin.Armature.get(), skin.GetMouth());

@@ -310,6 +310,9 @@ void CharacterState::PublishPlayerDead() {
         _charAnimCtrl->StopAllInimations();
         if (_hasHelmet)
             _charAnimCtrl->SwitchShield(false); // the flag stays until the continue
+        // He waits at the spawn point, which the widest screens show: not as a figure
+        // standing inside the track.
+        _charAnimCtrl->SetFigureShown(false);
     }
     if (_magnetActive)
         TurnOffMagnet();
@@ -335,8 +338,10 @@ void CharacterState::SaveCharacter() {
     _stopedMoving = false;
     _destroyObstacles = false;
     _canBeHitted = true;
-    if (_charAnimCtrl)
+    if (_charAnimCtrl) {
+        _charAnimCtrl->SetFigureShown(true);
         _charAnimCtrl->PlayJump();
+    }
     if (_groundChecker)
         _groundChecker->SwitchCollider(true);
     StartRoutine(SetPlayerInvincible());

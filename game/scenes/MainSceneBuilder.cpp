@@ -55,6 +55,7 @@
 #include "game/scenes/EffectPrefabs.h"
 #include "game/scenes/PickUpPrefabs.h"
 #include "game/scenes/RunInterfaceBuilder.h"
+#include "game/scenes/RunPanelShowcase.h"
 #include "game/scenes/SceneParts.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
@@ -480,4 +481,6 @@ void BuildMainScene(Scene&) {
         }
     }
     gc->gameObject().AddComponent<RunReport>();
+    if (!RunPanelShowcase::panel.empty())
+        gc->gameObject().AddComponent<RunPanelShowcase>();
 }

@@ -365,7 +365,13 @@ TEST_F(RunFlowTest, TheResultScreenLeavesOnlyOnceItsAnimationAllowsIt) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
-TEST_F(RunFlowTest, TheTutorialHintLetsGoAfterThreeSecondsOfRealTimeAndSlowsTheGameMeanwhile) {
+/// A first run: the tutorial is not finished yet.
+class RunFlowTutorialTest : public RunFlowTest {
+protected:
+    RunFlowTutorialTest() { tutorialLessons = true; }
+};
+
+TEST_F(RunFlowTutorialTest, TheTutorialHintLetsGoAfterThreeSecondsOfRealTimeAndSlowsTheGameMeanwhile) {
     TutorialController* tutorial = TutorialController::Instance();
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(tutorial->currentState(), TutorialState::Jump);
@@ -384,7 +390,7 @@ TEST_F(RunFlowTest, TheTutorialHintLetsGoAfterThreeSecondsOfRealTimeAndSlowsTheG
     EXPECT_NE(Player::ProgressManager::playerData().TutorialState, TutorialState::End);
 }
 
-TEST_F(RunFlowTest, TheTutorialIsFinishedAndSavedOnceAndLaterRunsGoWithoutIt) {
+TEST_F(RunFlowTutorialTest, TheTutorialIsFinishedAndSavedOnceAndLaterRunsGoWithoutIt) {
     int fullSaves = 0;
     auto token = Player::ProgressManager::OnDataChanged.Add([&](const auto&) { ++fullSaves; });
     TutorialController* tutorial = TutorialController::Instance();
@@ -420,7 +426,7 @@ TEST_F(RunFlowTest, TheTutorialIsFinishedAndSavedOnceAndLaterRunsGoWithoutIt) {
     EXPECT_EQ(TutorialController::Instance()->currentState(), TutorialState::End);
 }
 
-TEST_F(RunFlowTest, TheFirstRunPlacesTheTutorialStretch) {
+TEST_F(RunFlowTutorialTest, TheFirstRunPlacesTheTutorialStretch) {
     engine::Application::RunFrames(2);
     bool found = false;
     for (const auto& p : GameObject::FindObjectOfType<PlatformsController>()->existingPatterns())
