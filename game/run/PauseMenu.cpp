@@ -2,7 +2,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "game/audio/SoundsAndMusicHolder.h"
 #include "game/player/ProgressManager.h"
 
@@ -11,11 +10,11 @@ using Zorv::Audio::SoundsAndMusicHolder;
 
 namespace {
 
-bool Shown(const engine::Ref<engine::Image>& face) { return face && face->enabled(); }
+bool Shown(const engine::Ref<engine::GameObject>& face) { return face && face->activeSelf(); }
 
-void Show(const engine::Ref<engine::Image>& face, bool shown) {
+void Show(const engine::Ref<engine::GameObject>& face, bool shown) {
     if (face)
-        face->SetEnabled(shown);
+        face->SetActive(shown);
 }
 
 } // namespace

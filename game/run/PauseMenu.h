@@ -10,7 +10,6 @@ namespace engine {
 class Animator;
 class Button;
 class GameObject;
-class Image;
 } // namespace engine
 
 /// The pause menu of a run: resume, the music and effects switches (which change the player's
@@ -23,7 +22,8 @@ public:
     std::vector<engine::Ref<engine::Animator>> _buttonAnimators;
     /// The run's pause button.
     engine::Ref<engine::Button> _pauseButton;
-    engine::Ref<engine::Image> _musicOn, _musicOff, _soundsOn, _soundsOff;
+    /// The two faces of each switch; exactly one of a pair is shown.
+    engine::Ref<engine::GameObject> _musicOn, _musicOff, _soundsOn, _soundsOff;
 
     bool state() const { return _state; }
     void SwitchScreen();

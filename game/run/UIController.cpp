@@ -305,6 +305,8 @@ void UIController::ShowResultScreen(const ResultScreenInfo& info) {
     flowStats().lastResult = info;
     if (Hud)
         Hud->SetActive(false);
+    if (_tutorialScreen)
+        _tutorialScreen->gameObject().SetActive(false);
     if (_resultScreen) {
         _resultScreen->ShowNewData(info);
         if (!_resultScreen->state())

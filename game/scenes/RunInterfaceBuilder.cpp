@@ -50,6 +50,9 @@ const Color kOrange = Color::FromBytes(176, 72, 20);
 const Color kGrey = Color::FromBytes(92, 84, 112);
 const Color kGold = Color::FromBytes(255, 214, 90);
 constexpr float kRim = 6.0f; // text rim, canvas units
+/// Panels sit a little low and stay within 600 units: the widest screens have about 820 units
+/// of canvas height, and the score along the top stays in sight.
+constexpr float kPanelY = -45.0f;
 
 RectTransform* Box(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
                    Vector2 size) {
@@ -251,19 +254,20 @@ GameObject* BuildControls(Transform& root, UIController& ui) {
 
 PauseMenu* BuildPauseMenu(Transform& root, UIController& ui, MainScenePopUp& leave) {
     RectTransform* screen = Screen(root, "PauseScreen");
-    RectTransform* panel = Panel(screen->transform(), "Panel", {720, 640});
-    Label(panel->transform(), "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -40}, {600, 100}, 80,
+    RectTransform* panel = Panel(screen->transform(), "Panel", {720, 560});
+    panel->SetAnchoredPosition({0, kPanelY});
+    Label(panel->transform(), "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -28}, {600, 100}, 76,
           TextAnchor::UpperCenter, "PAUSED");
     auto* menu = screen->gameObject().AddComponent<PauseMenu>();
     menu->_pauseUi = &screen->gameObject();
-    Button* resume = MakeButton(panel->transform(), "Resume", {0, 110}, {460, 110}, kGreen, "RESUME", &ui,
+    Button* resume = MakeButton(panel->transform(), "Resume", {0, 85}, {460, 100}, kGreen, "RESUME", &ui,
                                 "PauseGame", 56);
-    auto toggle = [&](const char* name, float x, const char* caption, const char* op, Ref<Image>& on,
-                      Ref<Image>& off) {
-        Button* b = MakeButton(panel->transform(), name, {x, -40}, {220, 120}, kBlue, "", menu, op);
+    auto toggle = [&](const char* name, float x, const char* caption, const char* op, Ref<GameObject>& on,
+                      Ref<GameObject>& off) {
+        Button* b = MakeButton(panel->transform(), name, {x, -50}, {220, 120}, kBlue, "", menu, op);
         Transform& face = b->transform().Find("Face")->gameObject().transform();
-        on = Fill(*Box(face, "On", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40}), Color::clear());
-        off = Fill(*Box(face, "Off", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40}), Color::clear());
+        on = &Box(face, "On", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40})->gameObject();
+        off = &Box(face, "Off", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40})->gameObject();
         Label(face, "Caption", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 18}, {200, 60}, 40, TextAnchor::MiddleCenter,
               caption, Color::white(), 3.0f);
         Label(on->transform(), "State", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}, 34,
@@ -274,7 +278,7 @@ PauseMenu* BuildPauseMenu(Transform& root, UIController& ui, MainScenePopUp& lea
     };
     Button* music = toggle("Music", -120, "MUSIC", "SwitchMusic", menu->_musicOn, menu->_musicOff);
     Button* sounds = toggle("Sounds", 120, "SOUNDS", "SwitchSounds", menu->_soundsOn, menu->_soundsOff);
-    Button* quit = MakeButton(panel->transform(), "Leave", {0, -190}, {460, 100}, kOrange, "LEAVE RUN",
+    Button* quit = MakeButton(panel->transform(), "Leave", {0, -185}, {460, 90}, kOrange, "LEAVE RUN",
                               &leave, "SwitchScreen", 48);
     for (Button* b : {resume, music, sounds, quit})
         menu->_buttonAnimators.push_back(ShowAnimator(b->gameObject(), "animators/ui_pause_button.json"));
@@ -284,11 +288,11 @@ PauseMenu* BuildPauseMenu(Transform& root, UIController& ui, MainScenePopUp& lea
 MainScenePopUp* BuildLeavePopUp(Transform& root, UIController& ui) {
     RectTransform* screen = Screen(root, "LeavePopUp");
     auto* popUp = screen->gameObject().AddComponent<MainScenePopUp>();
-    RectTransform* panel = Panel(screen->transform(), "Base", {760, 420});
+    RectTransform* panel = Panel(screen->transform(), "Base", {860, 420});
     popUp->_popUpCanvas = &screen->gameObject();
     popUp->_base = &panel->gameObject();
     popUp->_canvasGroup = panel->gameObject().AddComponent<CanvasGroup>();
-    Label(panel->transform(), "Question", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -50}, {660, 160}, 52,
+    Label(panel->transform(), "Question", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -50}, {780, 160}, 46,
           TextAnchor::UpperCenter, "Leave this run?\nIts score and coins are lost.");
     MakeButton(panel->transform(), "Yes", {-170, -120}, {280, 100}, kOrange, "LEAVE", &ui, "ForceBackToMenu");
     MakeButton(panel->transform(), "No", {170, -120}, {280, 100}, kGreen, "STAY", popUp, "TurnOff");
@@ -302,17 +306,17 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     saveMe->_saveMe = &screen->gameObject();
     // Everything of the offer sits right of the middle: the hero stands on the left half.
     RectTransform* panel =
-        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.0f, 0.5f}, {20, 0}, {760, 700});
-    RectTransform* body = Panel(panel->transform(), "Panel", {760, 700});
+        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.0f, 0.5f}, {20, kPanelY}, {760, 600});
+    RectTransform* body = Panel(panel->transform(), "Panel", {760, 600});
     body->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     // On the screen's own object: the animation's event reaches the screen there.
     saveMe->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = body->transform();
-    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -36}, {700, 100}, 84, TextAnchor::UpperCenter,
+    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -30}, {700, 100}, 84, TextAnchor::UpperCenter,
           "SAVE ME!");
 
     // The time bar: a track whose left part (the resting width) lies under the clock badge.
-    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -190}, {600, 50});
+    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -165}, {600, 50});
     Fill(*bar, kInk);
     RectTransform* mask = Box(bar->transform(), "Mask", {0.5f, 0.5f}, {0.0f, 0.5f}, {-294, 0}, {588, 38});
     mask->gameObject().AddComponent<RectMask2D>();
@@ -328,7 +332,7 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     slider->_decreaseTime = 5.0f;
     saveMe->_slider = slider;
 
-    Button* coins = MakeButton(p, "CoinsSave", {-175, -20}, {300, 170}, kGreen, "", &ui, "SaveMeCoins");
+    Button* coins = MakeButton(p, "CoinsSave", {-175, -15}, {300, 170}, kGreen, "", &ui, "SaveMeCoins");
     Transform& cf = coins->transform().Find("Face")->gameObject().transform();
     Picture(*Box(cf, "Coin", {0.5f, 0.5f}, {0.5f, 0.5f}, {-70, 20}, {80, 80}), "pickups/coin.svg");
     saveMe->_textCoinsSaveMe = Label(cf, "Price", {0.5f, 0.5f}, {0.0f, 0.5f}, {-20, 20}, {150, 80}, 64,
@@ -343,7 +347,7 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     saveMe->_coinsSaveMe = &coinCover->gameObject();
     saveMe->_coinsSaveMeTrigger = coins;
 
-    Button* video = MakeButton(p, "VideoSave", {175, -20}, {300, 170}, kBlue, "", &ui, "SaveMeAdv");
+    Button* video = MakeButton(p, "VideoSave", {175, -15}, {300, 170}, kBlue, "", &ui, "SaveMeAdv");
     Transform& vf = video->transform().Find("Face")->gameObject().transform();
     Label(vf, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {280, 80}, 64, TextAnchor::MiddleCenter,
           "\xE2\x96\xB6", Color::white(), 4.0f);
@@ -357,7 +361,7 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     saveMe->_adSaveMe = &videoCover->gameObject();
     saveMe->_adSaveMeTrigger = video;
 
-    MakeButton(p, "Skip", {0, -250}, {360, 100}, kGrey, "NO, THANKS", saveMe, "SkipSaving", 44);
+    MakeButton(p, "Skip", {0, -210}, {360, 100}, kGrey, "NO, THANKS", saveMe, "SkipSaving", 44);
 
     // The hero's stage rides on the camera in front of the track: a dimmer over the world, and
     // one figure per skin in the "Front" layer, playing "Save_me".
@@ -393,22 +397,22 @@ ResultScreen* BuildResult(Transform& root, UIController& ui) {
     auto* result = screen->gameObject().AddComponent<ResultScreen>();
     result->_screen = &screen->gameObject();
     RectTransform* holder =
-        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 700});
-    RectTransform* panel = Panel(holder->transform(), "Panel", {820, 700});
+        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kPanelY}, {820, 600});
+    RectTransform* panel = Panel(holder->transform(), "Panel", {820, 600});
     result->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = panel->transform();
-    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -36}, {760, 100}, 80, TextAnchor::UpperCenter,
+    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -28}, {760, 100}, 76, TextAnchor::UpperCenter,
           "RUN OVER");
-    Label(p, "ScoreCaption", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -150}, {700, 60}, 44, TextAnchor::UpperCenter,
+    Label(p, "ScoreCaption", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -118}, {700, 60}, 40, TextAnchor::UpperCenter,
           "SCORE", Color::FromBytes(220, 210, 245), 3.0f);
-    result->_currentScore = Label(p, "Score", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -205}, {700, 130}, 120,
+    result->_currentScore = Label(p, "Score", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -165}, {700, 120}, 108,
                                   TextAnchor::UpperCenter, "0");
-    result->_bestScoreText = Label(p, "Best", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -345}, {700, 70}, 52,
+    result->_bestScoreText = Label(p, "Best", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -285}, {700, 70}, 50,
                                    TextAnchor::UpperCenter, "Best Score 0", kGold, 4.0f);
-    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -470}, {76, 76}), "pickups/coin.svg");
-    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -470}, {300, 80}, 64,
+    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -390}, {72, 72}), "pickups/coin.svg");
+    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -390}, {300, 80}, 60,
                                   TextAnchor::MiddleLeft, "0", kGold, 4.0f);
-    MakeButton(p, "Continue", {0, -260}, {460, 110}, kGreen, "CONTINUE", &ui, "GoBackToMenu", 56);
+    MakeButton(p, "Continue", {0, -215}, {460, 100}, kGreen, "CONTINUE", &ui, "GoBackToMenu", 56);
     return result;
 }
 
@@ -417,7 +421,7 @@ TutorialScreen* BuildTutorial(Transform& root) {
     auto* screen = holder->gameObject().AddComponent<TutorialScreen>();
     screen->_screenAnimator = ShowAnimator(holder->gameObject(), "animators/ui_tutorial_hint.json");
     auto hint = [&](const char* name, float x, const char* art, const char* caption) {
-        RectTransform* rt = Box(holder->transform(), name, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 60}, {300, 420});
+        RectTransform* rt = Box(holder->transform(), name, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 150}, {300, 420});
         RectTransform* artRt = Box(rt->transform(), "Art", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {260, 300});
         Picture(*artRt, art);
         Label(rt->transform(), "Caption", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 0}, {520, 110}, 46,
@@ -425,8 +429,8 @@ TutorialScreen* BuildTutorial(Transform& root) {
         rt->gameObject().SetActive(false);
         return &rt->gameObject();
     };
-    screen->_pressJump = hint("Jump", 420, "hud/hint_jump.svg", "JUMP!\nTap the right side, or Space");
-    screen->_pressCrouch = hint("Crouch", -420, "hud/hint_crouch.svg", "DUCK!\nHold the left side, or Down");
+    screen->_pressJump = hint("Jump", 150, "hud/hint_jump.svg", "JUMP!\nTap the right side, or Space");
+    screen->_pressCrouch = hint("Crouch", 150, "hud/hint_crouch.svg", "DUCK!\nHold the left side, or Down");
     return screen;
 }
 

@@ -20,6 +20,13 @@ bool RunPanelShowcase::IsKnown(const std::string& name) {
     return false;
 }
 
+void RunPanelShowcase::Awake() {
+    // The bookkeeping and the result screen need the application object; a showcase started
+    // alone has none, so one stands in before the run controller looks for it.
+    if (panel == "result" && engine::GameObject::FindWithTag("AppController") == nullptr)
+        engine::GameObject::Create("ShowcaseApp")->SetTag("AppController");
+}
+
 void RunPanelShowcase::Update() {
     GameController* gc = GameController::GetInstance();
     auto* ui = engine::GameObject::FindObjectOfType<UIController>();
@@ -42,9 +49,6 @@ void RunPanelShowcase::Update() {
         hero->TurnOnState(CharacterStateEnum::Dead);
         hero->PublishPlayerDead();
     } else if (panel == "result") {
-        // The bookkeeping needs the application object; a showcase started alone has none.
-        if (engine::GameObject::FindWithTag("AppController") == nullptr)
-            engine::GameObject::Create("ShowcaseApp")->SetTag("AppController");
         gc->AddScore(1234 - gc->currentScore());
         gc->AddCoins(17);
         ui->PublishNewPlayerInfo();

@@ -13,6 +13,7 @@ public:
     float delay = 1.0f;
 
     static bool IsKnown(const std::string& name);
+    void Awake() override;
     void Update() override;
 
 private:

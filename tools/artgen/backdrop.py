@@ -8,7 +8,8 @@ HAZE = "#CDEFFF"
 
 
 def sky():
-    w, h = 1600, 1400
+    # Wide enough for the widest phones (21:9) at the largest camera size.
+    w, h = 2400, 1400
     sv = Svg(w, h)
     sv.defs.append(lin_grad("sky", [(0, "#3FA9EE"), (0.55, "#8ED3F7"), (1, "#DDF4FF")]))
     sv.add(rect(0, 0, w, h, fill="url(#sky)"))
@@ -23,7 +24,8 @@ def sky():
         return parts
     # No cloud in the middle of the upper sky: the score sits there on every screen and camera
     # size, and white digits need the blue behind them.
-    for x, y, s in ((180, 300, 0.9), (1420, 280, 0.75), (1300, 520, 0.9), (330, 560, 0.6), (1240, 780, 0.5), (420, 800, 0.55)):
+    for x, y, s in ((160, 420, 0.8), (580, 300, 0.9), (1820, 280, 0.75), (1700, 520, 0.9), (730, 560, 0.6),
+                    (1640, 780, 0.5), (820, 800, 0.55), (2150, 460, 0.8)):
         sv.add(*cloud(x, y, s))
     return sv
 

@@ -452,8 +452,8 @@ TEST_F(RunFlowTest, ThePauseMenuSwitchesMusicAndEffectsAtOnceAndShowsItsButtonsI
     ASSERT_TRUE(settings.MusicOn);
     menu.SwitchMusic();
     EXPECT_FALSE(settings.MusicOn);
-    EXPECT_TRUE(menu._musicOff->enabled());
-    EXPECT_FALSE(menu._musicOn->enabled());
+    EXPECT_TRUE(menu._musicOff->activeSelf());
+    EXPECT_FALSE(menu._musicOn->activeSelf());
     menu.SwitchSounds();
     EXPECT_FALSE(settings.SoundsOn);
     menu.SwitchSounds();
