@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/menus/UIScreen.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ class GameObject;
 /// The pause menu of a run: resume, the music and effects switches (which change the player's
 /// settings at once; they reach storage when the player leaves the run) and leave. Its buttons
 /// come in one after another, 0.15 s of real time apart, while the game's time scale is 0.
-class PauseMenu final : public engine::Component {
+class PauseMenu final : public UIScreen {
 public:
     // Set in the scene.
     engine::Ref<engine::GameObject> _pauseUi;
@@ -25,8 +25,8 @@ public:
     /// The two faces of each switch; exactly one of a pair is shown.
     engine::Ref<engine::GameObject> _musicOn, _musicOff, _soundsOn, _soundsOff;
 
-    bool state() const { return _state; }
-    void SwitchScreen();
+    bool state() const { return isShown(); }
+    void SwitchScreen() override;
     void SwitchMusic();
     void SwitchSounds();
     void SetSettings();
@@ -38,6 +38,4 @@ public:
 
 private:
     engine::Routine ShowButtons();
-
-    bool _state = false;
 };

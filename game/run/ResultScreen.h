@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/menus/UIScreen.h"
 #include "game/run/ResultScreenInfo.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ class Text;
 
 /// The result of a finished run: score, best score and the coin balance. The show animation
 /// allows continuing (CanPressContinue) once the figures have come in.
-class ResultScreen final : public engine::Component {
+class ResultScreen final : public UIScreen {
 public:
     // Set in the scene.
     engine::Ref<engine::GameObject> _screen;
@@ -20,9 +20,9 @@ public:
     engine::Ref<engine::Text> _bestScoreText, _currentScore, _currentCoins;
     bool CanContinue = false;
 
-    bool state() const { return _state; }
+    bool state() const { return isShown(); }
     void ShowNewData(const ResultScreenInfo& info);
-    void SwitchScreen();
+    void SwitchScreen() override;
     void CanPressContinue() { CanContinue = true; }
     /// The figures last shown.
     const ResultScreenInfo& shown() const { return _shown; }
@@ -30,6 +30,5 @@ public:
     ResultScreen();
 
 private:
-    bool _state = false;
     ResultScreenInfo _shown;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/menus/UIScreen.h"
 #include "game/player/CharacterSkin.h"
 
 #include <vector>
@@ -27,7 +27,7 @@ struct SkinFigure {
 /// The save-me offer after a death: the hero in the worn skin plays "Save_me" above a time bar;
 /// the player pays coins, watches a video (once a run), skips, or lets the time run out. The
 /// decision to offer and the actions behind the buttons live in the in-run interface.
-class SaveMeScreen final : public engine::Component {
+class SaveMeScreen final : public UIScreen {
 public:
     // Set in the scene.
     engine::Ref<engine::GameObject> _saveMe;
@@ -45,8 +45,8 @@ public:
     /// The offer is over without a save.
     engine::Event<> TimeUp;
 
-    bool state() const { return _state; }
-    void SwitchScreen();
+    bool state() const { return isShown(); }
+    void SwitchScreen() override;
     [[nodiscard]] bool CanShowSaveMeScreen(int amount) const;
     void CheckCoinsSaveMeButton(int amount);
     void AdSaved();
@@ -65,6 +65,5 @@ public:
 private:
     engine::Routine FixSkin(engine::Ref<engine::Armature> figure);
 
-    bool _state = false;
     bool _canContinue = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/menus/UIScreen.h"
 #include "game/player/TutorialState.h"
 
 namespace engine {
@@ -11,7 +11,7 @@ class GameObject;
 
 /// The tutorial's hint overlay: the jump hint and the crouch hint, each shown when the
 /// tutorial reaches its step and hidden once the player has done it.
-class TutorialScreen final : public engine::Component {
+class TutorialScreen final : public UIScreen {
 public:
     // Set in the scene.
     engine::Ref<engine::Animator> _screenAnimator;
@@ -20,12 +20,11 @@ public:
     void ResolveState(ZorvGames::InnerPlayer::TutorialState state);
     void SwitchJumpPressed(bool state);
     void SwitchCrouchPressed(bool state);
-    void SwitchScreen() { _state = !_state; }
+    void SwitchScreen() override { _state = !_state; }
 
     void Start() override;
     void OnDestroy() override;
 
 private:
-    bool _state = false;
     bool _subscribed = false;
 };

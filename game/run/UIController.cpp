@@ -13,11 +13,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
+#include "game/app/AppController.h"
 #include "game/app/InitManager.h"
 #include "game/character/CharacterState.h"
 #include "game/player/ProgressManager.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/GameController.h"
+#include "game/run/MainScenePopUp.h"
 #include "game/run/PauseMenu.h"
 #include "game/run/ResultScreen.h"
 #include "game/run/RunControls.h"
@@ -102,9 +104,10 @@ void UIController::OnDestroy() {
 void UIController::Update() {
     // Escape, P and the game-pad's Start pause and resume; losing the window (or the phone
     // going to the background) pauses.
-    if (engine::Input::GetActionDown("Pause"))
-        PauseGame();
-    else if (engine::Input::focusLost() && !_paused)
+    if (engine::Input::GetActionDown("Pause")) {
+        if (!(LeavePopUp && LeavePopUp->isShown()))
+            PauseGame();
+    } else if (engine::Input::focusLost() && !_paused)
         PauseGame();
     if (_gameController && CoinsText && _gameController->currentCoins() != _shownCoins) {
         _shownCoins = _gameController->currentCoins();
@@ -315,8 +318,8 @@ void UIController::ShowResultScreen(const ResultScreenInfo& info) {
 }
 
 Services::Ads::AdsManager* UIController::FindAdsManager() {
-    engine::GameObject* app = engine::GameObject::FindWithTag("AppController");
-    return app != nullptr ? app->GetComponent<Services::Ads::AdsManager>() : nullptr;
+    AppController* app = AppController::GetInstance();
+    return app != nullptr ? app->AdsManager.get() : nullptr;
 }
 
 bool UIController::ShowAd(bool rewardedVideo, std::function<void(bool)> onResult,

@@ -27,6 +27,7 @@ class BoostSlider;
 class GameController;
 class CharacterState;
 class InitManager;
+class MainScenePopUp;
 class PauseMenu;
 class ResultScreen;
 class SaveMeScreen;
@@ -55,6 +56,8 @@ public:
     engine::Ref<TutorialScreen> _tutorialScreen;
     /// The coins collected in this run.
     engine::Ref<engine::Text> CoinsText;
+    /// The pause menu's "leave this run?" question: while it is open the pause key waits.
+    engine::Ref<MainScenePopUp> LeavePopUp;
     /// The heads-up display (score, hearts, coins, meter): hidden behind the result screen.
     engine::Ref<engine::GameObject> Hud;
 

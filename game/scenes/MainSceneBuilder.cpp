@@ -40,6 +40,7 @@
 #include "game/effects/ParticlesController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
+#include "game/player/ProgressManager.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/BoostSliderPrt.h"
 #include "game/run/GameController.h"
@@ -270,7 +271,17 @@ GameObject* BuildRunHero(CameraController& camera) {
 
 namespace {} // namespace
 
-void SetRunSkin(int skin) { MainSceneSkinResolver::skinOverride = skin >= 0 && skin < 4 ? skin : 0; }
+void SetRunSkin(int skin) {
+    if (skin >= 0 && skin < static_cast<int>(kSkinNames.size()))
+        MainSceneSkinResolver::skinOverride = skin;
+    else
+        MainSceneSkinResolver::skinOverride.reset();
+}
+
+int RunSkin() {
+    const int skin = MainSceneSkinResolver::ChosenSkin();
+    return skin >= 0 && skin < static_cast<int>(kSkinNames.size()) ? skin : 0;
+}
 
 void SetRunDifficultyTable(std::string relativePath) { g_difficultyTable = std::move(relativePath); }
 

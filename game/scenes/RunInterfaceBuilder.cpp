@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenButton.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/app/InitManager.h"
+#include "game/menus/MenuKit.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/BoostSliderPrt.h"
 #include "game/run/CanvasHelper.h"
@@ -41,13 +43,7 @@ namespace {
 // Colours of the interface. White labels sit on INK-rimmed text or on the dark panels (at
 // least 7:1); the buttons' colours are dark enough for white text (at least 3:1).
 const Color kInk = Color::FromBytes(35, 27, 51);
-const Color kPanel = Color::FromBytes(59, 42, 92);
-const Color kPanelRim = Color::FromBytes(255, 179, 71);
 const Color kDim = Color::FromBytes(16, 10, 28, 170);
-const Color kGreen = Color::FromBytes(38, 122, 52);
-const Color kBlue = Color::FromBytes(36, 94, 178);
-const Color kOrange = Color::FromBytes(176, 72, 20);
-const Color kGrey = Color::FromBytes(92, 84, 112);
 const Color kGold = Color::FromBytes(255, 214, 90);
 constexpr float kRim = 6.0f; // text rim, canvas units
 /// Panels sit a little low and stay within 600 units: the widest screens have about 820 units
@@ -102,19 +98,11 @@ Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, 
     return text;
 }
 
-/// A panel: the ink rim, the orange inner line and the purple face.
+/// A panel of the menus' kit (cream, nine-sliced); its labels are ink.
 RectTransform* Panel(Transform& parent, const char* name, Vector2 size) {
-    RectTransform* rim = Box(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-    Fill(*rim, kInk);
-    RectTransform* line = Stretch(rim->transform(), "Line");
-    line->SetOffsetMin({8, 8});
-    line->SetOffsetMax({-8, -8});
-    Fill(*line, kPanelRim);
-    RectTransform* face = Stretch(line->transform(), "Face");
-    face->SetOffsetMin({5, 5});
-    face->SetOffsetMax({-5, -5});
-    Fill(*face, kPanel);
-    return rim;
+    Image* panel = MenuKit::MakePanel(parent, name, {0.5f, 0.5f}, {0, 0}, size);
+    panel->SetRaycastTarget(true);
+    return panel->gameObject().GetComponent<RectTransform>();
 }
 
 /// A full-screen dimmer that also takes every touch, so nothing behind a panel is pressed.
@@ -125,23 +113,20 @@ RectTransform* Screen(Transform& root, const char* name) {
     return screen;
 }
 
-Button* MakeButton(Transform& parent, const char* name, Vector2 position, Vector2 size, Color color,
+/// A button of the menus' kit (the wide gold slab with an ink label), bound to an operation.
+Button* MakeButton(Transform& parent, const char* name, Vector2 position, Vector2 size,
                    const std::string& caption, Component* target, const char* operation, int fontSize = 48) {
-    RectTransform* rt = Box(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    Image* rim = Fill(*rt, kInk);
-    RectTransform* face = Stretch(rt->transform(), "Face");
-    face->SetOffsetMin({6, 6});
-    face->SetOffsetMax({-6, -6});
-    Fill(*face, color);
-    auto* button = rt->gameObject().AddComponent<Button>();
-    button->SetTargetGraphic(face->gameObject().GetComponent<Image>());
-    (void)rim;
-    if (!caption.empty())
-        Label(face->transform(), "Caption", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size, fontSize,
-              TextAnchor::MiddleCenter, caption, Color::white(), 3.0f);
+    Button* button = MenuKit::MakeButton(parent, name, caption, {0.5f, 0.5f}, position, size, fontSize);
     if (target != nullptr && operation != nullptr)
         button->BindOperation(*target, operation);
     return button;
+}
+
+/// Keyboard and game-pad use of a panel: arrows move between its buttons, Return presses.
+FocusNavigator* Navigate(GameObject& panel, Button* first) {
+    auto* navigator = panel.AddComponent<FocusNavigator>();
+    navigator->firstSelected = first;
+    return navigator;
 }
 
 Animator* ShowAnimator(GameObject& go, const char* controller) {
@@ -222,10 +207,8 @@ void BuildHud(Transform& hud, UIController& ui) {
                              TextAnchor::UpperCenter, "0");
     ui.ScoreUI = score;
 
-    RectTransform* coin = Box(hud, "CoinIcon", {1.0f, 1.0f}, {1.0f, 1.0f}, {-340.0f, -36.0f}, {80, 80});
-    Picture(*coin, "pickups/coin.svg");
-    ui.CoinsText = Label(hud, "Coins", {1.0f, 1.0f}, {0.0f, 1.0f}, {-330.0f, -34.0f}, {190.0f, 90.0f}, 64,
-                         TextAnchor::MiddleLeft, "0", kGold);
+    // The menus' coin counter (a white pill, ink count), left of the pause button.
+    ui.CoinsText = MenuKit::MakeCoinCounter(hud, "Coins", {1.0f, 1.0f}, {-170.0f, -34.0f});
     ui.BoostSlider = BuildBoostMeter(hud);
 }
 
@@ -252,50 +235,55 @@ GameObject* BuildControls(Transform& root, UIController& ui) {
     return &controls->gameObject();
 }
 
+/// An ink label on a cream panel (no rim: ink on cream is about 13:1).
+Text* Ink(Transform& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
+          const std::string& text, Color color = MenuKit::INK) {
+    return Label(parent, name, anchor, anchor, position, size, fontSize, TextAnchor::MiddleCenter, text,
+                 color, 0.0f);
+}
+
 PauseMenu* BuildPauseMenu(Transform& root, UIController& ui, MainScenePopUp& leave) {
     RectTransform* screen = Screen(root, "PauseScreen");
-    RectTransform* panel = Panel(screen->transform(), "Panel", {720, 560});
+    RectTransform* panel = Panel(screen->transform(), "Panel", {720, 580});
     panel->SetAnchoredPosition({0, kPanelY});
-    Label(panel->transform(), "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -28}, {600, 100}, 76,
-          TextAnchor::UpperCenter, "PAUSED");
+    Transform& p = panel->transform();
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -70}, {600, 100}, 76, "PAUSED");
     auto* menu = screen->gameObject().AddComponent<PauseMenu>();
     menu->_pauseUi = &screen->gameObject();
-    Button* resume = MakeButton(panel->transform(), "Resume", {0, 85}, {460, 100}, kGreen, "RESUME", &ui,
-                                "PauseGame", 56);
+    Button* resume = MakeButton(p, "Resume", {0, 65}, {440, 120}, "RESUME", &ui, "PauseGame", 56);
     auto toggle = [&](const char* name, float x, const char* caption, const char* op, Ref<GameObject>& on,
                       Ref<GameObject>& off) {
-        Button* b = MakeButton(panel->transform(), name, {x, -50}, {220, 120}, kBlue, "", menu, op);
-        Transform& face = b->transform().Find("Face")->gameObject().transform();
-        on = &Box(face, "On", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40})->gameObject();
-        off = &Box(face, "Off", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {200, 40})->gameObject();
-        Label(face, "Caption", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 18}, {200, 60}, 40, TextAnchor::MiddleCenter,
-              caption, Color::white(), 3.0f);
-        Label(on->transform(), "State", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}, 34,
-              TextAnchor::MiddleCenter, "ON", Color::FromBytes(150, 255, 150), 3.0f);
-        Label(off->transform(), "State", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}, 34,
-              TextAnchor::MiddleCenter, "OFF", Color::FromBytes(255, 170, 170), 3.0f);
+        Button* b = MakeButton(p, name, {x, -75}, {250, 130}, "", menu, op);
+        Transform& face = b->transform();
+        Ink(face, "Caption", {0.5f, 0.5f}, {0, 26}, {220, 50}, 38, caption);
+        on = &Ink(face, "On", {0.5f, 0.5f}, {0, -18}, {220, 44}, 36, "ON", Color::FromBytes(24, 100, 40))
+                  ->gameObject();
+        off = &Ink(face, "Off", {0.5f, 0.5f}, {0, -18}, {220, 44}, 36, "OFF", Color::FromBytes(150, 30, 40))
+                   ->gameObject();
         return b;
     };
-    Button* music = toggle("Music", -120, "MUSIC", "SwitchMusic", menu->_musicOn, menu->_musicOff);
-    Button* sounds = toggle("Sounds", 120, "SOUNDS", "SwitchSounds", menu->_soundsOn, menu->_soundsOff);
-    Button* quit = MakeButton(panel->transform(), "Leave", {0, -185}, {460, 90}, kOrange, "LEAVE RUN",
-                              &leave, "SwitchScreen", 48);
+    Button* music = toggle("Music", -135, "MUSIC", "SwitchMusic", menu->_musicOn, menu->_musicOff);
+    Button* sounds = toggle("Sounds", 135, "SOUNDS", "SwitchSounds", menu->_soundsOn, menu->_soundsOff);
+    Button* quit = MakeButton(p, "Leave", {0, -210}, {440, 110}, "LEAVE RUN", &leave, "SwitchScreen", 48);
     for (Button* b : {resume, music, sounds, quit})
         menu->_buttonAnimators.push_back(ShowAnimator(b->gameObject(), "animators/ui_pause_button.json"));
+    // Escape and Start are the pause action itself: they resume, so the navigator takes no back.
+    Navigate(screen->gameObject(), resume);
     return menu;
 }
 
 MainScenePopUp* BuildLeavePopUp(Transform& root, UIController& ui) {
     RectTransform* screen = Screen(root, "LeavePopUp");
     auto* popUp = screen->gameObject().AddComponent<MainScenePopUp>();
-    RectTransform* panel = Panel(screen->transform(), "Base", {860, 420});
+    RectTransform* panel = Panel(screen->transform(), "Base", {880, 440});
     popUp->_popUpCanvas = &screen->gameObject();
     popUp->_base = &panel->gameObject();
     popUp->_canvasGroup = panel->gameObject().AddComponent<CanvasGroup>();
-    Label(panel->transform(), "Question", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -50}, {780, 160}, 46,
-          TextAnchor::UpperCenter, "Leave this run?\nIts score and coins are lost.");
-    MakeButton(panel->transform(), "Yes", {-170, -120}, {280, 100}, kOrange, "LEAVE", &ui, "ForceBackToMenu");
-    MakeButton(panel->transform(), "No", {170, -120}, {280, 100}, kGreen, "STAY", popUp, "TurnOff");
+    Ink(panel->transform(), "Question", {0.5f, 1.0f}, {0, -120}, {780, 150}, 46,
+        "Leave this run?\nIts score and coins are lost.");
+    MakeButton(panel->transform(), "Yes", {-190, -110}, {330, 120}, "LEAVE", &ui, "ForceBackToMenu");
+    Button* stay = MakeButton(panel->transform(), "No", {190, -110}, {330, 120}, "STAY", popUp, "TurnOff");
+    Navigate(screen->gameObject(), stay)->onBack.AddOwned(popUp, [popUp] { popUp->TurnOff(); });
     return popUp;
 }
 
@@ -305,18 +293,16 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     screen->gameObject().SetActive(false);
     saveMe->_saveMe = &screen->gameObject();
     // Everything of the offer sits right of the middle: the hero stands on the left half.
-    RectTransform* panel =
-        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.0f, 0.5f}, {20, kPanelY}, {760, 600});
-    RectTransform* body = Panel(panel->transform(), "Panel", {760, 600});
-    body->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    RectTransform* holder =
+        Box(screen->transform(), "Holder", {0.5f, 0.5f}, {0.0f, 0.5f}, {20, kPanelY}, {780, 600});
+    RectTransform* body = Panel(holder->transform(), "Panel", {780, 600});
     // On the screen's own object: the animation's event reaches the screen there.
     saveMe->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = body->transform();
-    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -30}, {700, 100}, 84, TextAnchor::UpperCenter,
-          "SAVE ME!");
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -80}, {700, 100}, 80, "SAVE ME!");
 
     // The time bar: a track whose left part (the resting width) lies under the clock badge.
-    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -165}, {600, 50});
+    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -170}, {600, 50});
     Fill(*bar, kInk);
     RectTransform* mask = Box(bar->transform(), "Mask", {0.5f, 0.5f}, {0.0f, 0.5f}, {-294, 0}, {588, 38});
     mask->gameObject().AddComponent<RectMask2D>();
@@ -324,44 +310,44 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     Fill(*fill, Color::FromBytes(255, 170, 40));
     RectTransform* clock =
         Box(bar->transform(), "Clock", {0.5f, 0.5f}, {0.5f, 0.5f}, {-300 + 147, 0}, {310, 84});
-    Fill(*clock, kPanel);
     RectTransform* clockIcon = Box(clock->transform(), "Icon", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {84, 84});
     Picture(*clockIcon, "hud/clock.svg");
     auto* slider = bar->gameObject().AddComponent<SaveMeSlider>();
     slider->MaskSlider = mask;
     slider->_decreaseTime = 5.0f;
     saveMe->_slider = slider;
+    // The cream behind the clock hides the bar's resting part.
+    Image* cover = Fill(*Stretch(clock->transform(), "Cream"), Color::FromBytes(255, 246, 226));
+    cover->transform().SetAsFirstSibling();
 
-    Button* coins = MakeButton(p, "CoinsSave", {-175, -15}, {300, 170}, kGreen, "", &ui, "SaveMeCoins");
-    Transform& cf = coins->transform().Find("Face")->gameObject().transform();
-    Picture(*Box(cf, "Coin", {0.5f, 0.5f}, {0.5f, 0.5f}, {-70, 20}, {80, 80}), "pickups/coin.svg");
-    saveMe->_textCoinsSaveMe = Label(cf, "Price", {0.5f, 0.5f}, {0.0f, 0.5f}, {-20, 20}, {150, 80}, 64,
-                                     TextAnchor::MiddleLeft, "25", kGold, 4.0f);
-    Label(cf, "Caption", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -48}, {280, 50}, 36, TextAnchor::MiddleCenter, "PAY",
-          Color::white(), 3.0f);
-    RectTransform* coinCover = Stretch(coins->transform(), "Cover");
-    Fill(*coinCover, Color::FromBytes(30, 24, 44, 215))->SetRaycastTarget(true);
-    Label(coinCover->transform(), "Why", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 12}, {280, 40}, 30,
-          TextAnchor::LowerCenter, "NOT ENOUGH COINS", Color::FromBytes(255, 190, 190), 3.0f);
-    coinCover->gameObject().SetActive(false);
-    saveMe->_coinsSaveMe = &coinCover->gameObject();
+    auto cover_ = [](Button& b, const char* why) {
+        RectTransform* c = Stretch(b.transform(), "Cover");
+        c->SetOffsetMin({14, 22});
+        c->SetOffsetMax({-14, -14});
+        Fill(*c, Color::FromBytes(40, 32, 56, 225))->SetRaycastTarget(true);
+        Label(c->transform(), "Why", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {280, 80}, 32,
+              TextAnchor::MiddleCenter, why, Color::white(), 0.0f);
+        c->gameObject().SetActive(false);
+        return &c->gameObject();
+    };
+    Button* coins = MakeButton(p, "CoinsSave", {-180, -10}, {320, 170}, "", &ui, "SaveMeCoins");
+    Transform& cf = coins->transform();
+    Picture(*Box(cf, "Coin", {0.5f, 0.5f}, {0.5f, 0.5f}, {-70, 26}, {76, 76}), "ui/coin.svg");
+    saveMe->_textCoinsSaveMe = Label(cf, "Price", {0.5f, 0.5f}, {0.0f, 0.5f}, {-24, 26}, {150, 80}, 60,
+                                     TextAnchor::MiddleLeft, "25", MenuKit::INK, 0.0f);
+    Ink(cf, "Caption", {0.5f, 0.5f}, {0, -36}, {280, 50}, 36, "PAY");
+    saveMe->_coinsSaveMe = cover_(*coins, "NOT ENOUGH\nCOINS");
     saveMe->_coinsSaveMeTrigger = coins;
 
-    Button* video = MakeButton(p, "VideoSave", {175, -15}, {300, 170}, kBlue, "", &ui, "SaveMeAdv");
-    Transform& vf = video->transform().Find("Face")->gameObject().transform();
-    Label(vf, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {280, 80}, 64, TextAnchor::MiddleCenter,
-          "\xE2\x96\xB6", Color::white(), 4.0f);
-    Label(vf, "Caption", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -48}, {280, 50}, 36, TextAnchor::MiddleCenter,
-          "WATCH VIDEO", Color::white(), 3.0f);
-    RectTransform* videoCover = Stretch(video->transform(), "Cover");
-    Fill(*videoCover, Color::FromBytes(30, 24, 44, 215))->SetRaycastTarget(true);
-    Label(videoCover->transform(), "Why", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 12}, {280, 40}, 30,
-          TextAnchor::LowerCenter, "USED THIS RUN", Color::FromBytes(255, 190, 190), 3.0f);
-    videoCover->gameObject().SetActive(false);
-    saveMe->_adSaveMe = &videoCover->gameObject();
+    Button* video = MakeButton(p, "VideoSave", {180, -10}, {320, 170}, "", &ui, "SaveMeAdv");
+    Transform& vf = video->transform();
+    Picture(*Box(vf, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 26}, {80, 80}), "ui/icon_play.svg");
+    Ink(vf, "Caption", {0.5f, 0.5f}, {0, -36}, {280, 50}, 36, "WATCH VIDEO");
+    saveMe->_adSaveMe = cover_(*video, "USED\nTHIS RUN");
     saveMe->_adSaveMeTrigger = video;
 
-    MakeButton(p, "Skip", {0, -210}, {360, 100}, kGrey, "NO, THANKS", saveMe, "SkipSaving", 44);
+    MakeButton(p, "Skip", {0, -200}, {380, 110}, "NO, THANKS", saveMe, "SkipSaving", 44);
+    Navigate(screen->gameObject(), coins)->onBack.AddOwned(saveMe, [saveMe] { saveMe->SkipSaving(); });
 
     // The hero's stage rides on the camera in front of the track: a dimmer over the world, and
     // one figure per skin in the "Front" layer, playing "Save_me".
@@ -401,18 +387,16 @@ ResultScreen* BuildResult(Transform& root, UIController& ui) {
     RectTransform* panel = Panel(holder->transform(), "Panel", {820, 600});
     result->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = panel->transform();
-    Label(p, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -28}, {760, 100}, 76, TextAnchor::UpperCenter,
-          "RUN OVER");
-    Label(p, "ScoreCaption", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -118}, {700, 60}, 40, TextAnchor::UpperCenter,
-          "SCORE", Color::FromBytes(220, 210, 245), 3.0f);
-    result->_currentScore = Label(p, "Score", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -165}, {700, 120}, 108,
-                                  TextAnchor::UpperCenter, "0");
-    result->_bestScoreText = Label(p, "Best", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -285}, {700, 70}, 50,
-                                   TextAnchor::UpperCenter, "Best Score 0", kGold, 4.0f);
-    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -390}, {72, 72}), "pickups/coin.svg");
-    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -390}, {300, 80}, 60,
-                                  TextAnchor::MiddleLeft, "0", kGold, 4.0f);
-    MakeButton(p, "Continue", {0, -215}, {460, 100}, kGreen, "CONTINUE", &ui, "GoBackToMenu", 56);
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -76}, {760, 100}, 72, "RUN OVER");
+    Ink(p, "ScoreCaption", {0.5f, 1.0f}, {0, -145}, {700, 50}, 38, "SCORE", Color::FromBytes(96, 80, 120));
+    result->_currentScore = Ink(p, "Score", {0.5f, 1.0f}, {0, -215}, {700, 110}, 104, "0");
+    result->_bestScoreText =
+        Ink(p, "Best", {0.5f, 1.0f}, {0, -300}, {700, 64}, 48, "Best Score 0", Color::FromBytes(150, 84, 10));
+    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -375}, {72, 72}), "ui/coin.svg");
+    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -375}, {300, 80}, 58,
+                                  TextAnchor::MiddleLeft, "0", MenuKit::INK, 0.0f);
+    Button* next = MakeButton(p, "Continue", {0, -205}, {440, 120}, "CONTINUE", &ui, "GoBackToMenu", 56);
+    Navigate(screen->gameObject(), next);
     return result;
 }
 
@@ -484,5 +468,6 @@ UIController* BuildRunInterface(InitManager& intro, Transform& camera) {
     RectTransform* popUpLayer = Stretch(area, "PopUpLayer");
     MainScenePopUp* leave = BuildLeavePopUp(popUpLayer->transform(), *ui);
     ui->_pauseScreen = BuildPauseMenu(pauseLayer->transform(), *ui, *leave);
+    ui->LeavePopUp = leave;
     return ui;
 }
