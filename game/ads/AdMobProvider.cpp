@@ -13,49 +13,36 @@ void AdMobProvider::Initialize() {
     AdsManager::Log(Name() + " Init = True");
 }
 
-AdState AdMobProvider::GetStateInterstitial() {
-    if (_stateInterstitial == AdState::Loading && !AdsManager::IsConnectedToInternet())
-        _stateInterstitial = AdState::NoConnection;
-    return _stateInterstitial;
+// Both kinds behave alike: nothing is fetched, so an ad is always there; offline shows in the state.
+AdState AdMobProvider::StateOf(AdState& state) {
+    if (state == AdState::Loading && !AdsManager::IsConnectedToInternet())
+        state = AdState::NoConnection;
+    return state;
 }
 
-bool AdMobProvider::IsReadyInterstitial() {
+bool AdMobProvider::ReadyOf(AdState& state) {
     if (!AdsManager::IsConnectedToInternet())
-        _stateInterstitial = AdState::NoConnection;
+        state = AdState::NoConnection;
     return true;
 }
 
-void AdMobProvider::RequestInterstitial() {
+void AdMobProvider::RequestOf(AdState& state) {
     if (!AdsManager::IsConnectedToInternet()) {
-        _stateInterstitial = AdState::NoConnection;
+        state = AdState::NoConnection;
         return;
     }
     Initialize();
-    _stateInterstitial = AdState::Ready;
+    state = AdState::Ready;
 }
+
+AdState AdMobProvider::GetStateInterstitial() { return StateOf(_stateInterstitial); }
+bool AdMobProvider::IsReadyInterstitial() { return ReadyOf(_stateInterstitial); }
+void AdMobProvider::RequestInterstitial() { RequestOf(_stateInterstitial); }
+AdState AdMobProvider::GetStateRewarded() { return StateOf(_stateRewarded); }
+bool AdMobProvider::IsReadyRewardedVideo() { return ReadyOf(_stateRewarded); }
+void AdMobProvider::RequestRewardedVideo() { RequestOf(_stateRewarded); }
 
 void AdMobProvider::ShowInterstitial() { ReportInterstitial(AdState::Finished); }
-
-AdState AdMobProvider::GetStateRewarded() {
-    if (_stateRewarded == AdState::Loading && !AdsManager::IsConnectedToInternet())
-        _stateRewarded = AdState::NoConnection;
-    return _stateRewarded;
-}
-
-bool AdMobProvider::IsReadyRewardedVideo() {
-    if (!AdsManager::IsConnectedToInternet())
-        _stateRewarded = AdState::NoConnection;
-    return true;
-}
-
-void AdMobProvider::RequestRewardedVideo() {
-    if (!AdsManager::IsConnectedToInternet()) {
-        _stateRewarded = AdState::NoConnection;
-        return;
-    }
-    Initialize();
-    _stateRewarded = AdState::Ready;
-}
 
 void AdMobProvider::ShowRewardedVideo() { ReportRewarded(AdState::Finished); }
 

@@ -27,6 +27,10 @@ public:
     void ShowRewardedVideo() override;
 
 private:
+    static AdState StateOf(AdState& state);
+    static bool ReadyOf(AdState& state);
+    void RequestOf(AdState& state);
+
     AdState _stateInterstitial = AdState::None;
     AdState _stateRewarded = AdState::None;
     bool _isInit = false;

@@ -26,6 +26,27 @@ bool IsFailure(AdState s) {
 
 } // namespace
 
+/// What the show routine does with a provider of each kind.
+struct AdsManager::InterstitialKind {
+    using Video = IInterstitialVideo;
+    static bool IsReady(Video& v) { return v.IsReadyInterstitial(); }
+    static AdState State(Video& v) { return v.GetStateInterstitial(); }
+    static void Request(Video& v) { v.RequestInterstitial(); }
+    static void Show(Video& v) { v.ShowInterstitial(); }
+};
+
+struct AdsManager::RewardedKind {
+    using Video = IRewardedVideo;
+    static bool IsReady(Video& v) { return v.IsReadyRewardedVideo(); }
+    static AdState State(Video& v) { return v.GetStateRewarded(); }
+    // A rewarded video is asked for only while online.
+    static void Request(Video& v) {
+        if (IsConnectedToInternet())
+            v.RequestRewardedVideo();
+    }
+    static void Show(Video& v) { v.ShowRewardedVideo(); }
+};
+
 AdsManager::AdsManager() = default;
 AdsManager::AdsManager(AdsSettings s) : settings(std::move(s)) {}
 AdsManager::~AdsManager() = default;
@@ -245,13 +266,8 @@ void AdsManager::PreLoadNextRewardedVideo() {
     if (!ok)
         InvokeOnRewardedVideo(AdState::NoAds);
     else if (!_rewardedVideo->IsReadyRewardedVideo())
-        RequestRewarded(*_rewardedVideo);
+        RewardedKind::Request(*_rewardedVideo);
     _choosingRewarded = false;
-}
-
-void AdsManager::RequestRewarded(IRewardedVideo& video) {
-    if (IsConnectedToInternet())
-        video.RequestRewardedVideo();
 }
 
 bool AdsManager::IsShowPending(AdType type) const {
@@ -289,96 +305,73 @@ void AdsManager::ShowAd(AdType type, OnShowCallback onShow, OnFailCallback onFai
 }
 
 engine::Routine AdsManager::ShowInterstitial() {
-    if (_interstitial == nullptr) {
-        InvokeOnInterstitial(AdState::NoAds);
-        co_return;
-    }
-    if (!_interstitial->IsReadyInterstitial()) {
-        _interstitial->RequestInterstitial();
-        int waited = 0;
-        while (_interstitial != nullptr && _interstitial->GetStateInterstitial() == AdState::Loading) {
-            co_await WaitMs(DELTA_DELAY);
-            waited += DELTA_DELAY;
-            if (waited < WAIT_TIMEOUT)
-                continue;
-            IInterstitialVideo* ready = nullptr;
-            for (IInterstitialVideo* v : listInterstitials().List())
-                if (ready == nullptr && v->IsReadyInterstitial())
-                    ready = v;
-            if (ready != nullptr) {
-                // Another provider takes over; its ad is shown now.
-                _interstitial = ready;
-                break;
-            }
-        }
-    }
-    if (_interstitial == nullptr) {
-        InvokeOnInterstitial(AdState::NoAds);
-        co_return;
-    }
-    _currentProvider = _interstitial->This()->provider();
-    if (_interstitial->IsReadyInterstitial())
-        _interstitial->ShowInterstitial();
-    else
-        InvokeOnInterstitial(AdState::NoAds);
+    return ShowRoutine<InterstitialKind>(_interstitial, listInterstitials(),
+                                         &AdsManager::InvokeOnInterstitial);
 }
 
 engine::Routine AdsManager::ShowRewarded() {
-    if (_rewardedVideo == nullptr) {
-        InvokeOnRewardedVideo(AdState::NoAds);
+    return ShowRoutine<RewardedKind>(_rewardedVideo, listRewardedVideos(),
+                                     &AdsManager::InvokeOnRewardedVideo);
+}
+
+template <class Kind>
+engine::Routine AdsManager::ShowRoutine(typename Kind::Video*& chosen,
+                                        Utilites::RandomList<typename Kind::Video*>& list,
+                                        void (AdsManager::*report)(AdState)) {
+    if (chosen == nullptr) {
+        (this->*report)(AdState::NoAds);
         co_return;
     }
-    if (!_rewardedVideo->IsReadyRewardedVideo()) {
-        RequestRewarded(*_rewardedVideo);
+    if (!Kind::IsReady(*chosen)) {
+        Kind::Request(*chosen);
         int waited = 0;
-        while (_rewardedVideo != nullptr && _rewardedVideo->GetStateRewarded() == AdState::Loading) {
+        while (chosen != nullptr && Kind::State(*chosen) == AdState::Loading) {
             co_await WaitMs(DELTA_DELAY);
             waited += DELTA_DELAY;
             if (waited < WAIT_TIMEOUT)
                 continue;
-            IRewardedVideo* ready = nullptr;
-            for (IRewardedVideo* v : listRewardedVideos().List())
-                if (ready == nullptr && v->IsReadyRewardedVideo())
+            typename Kind::Video* ready = nullptr;
+            for (typename Kind::Video* v : list.List())
+                if (ready == nullptr && Kind::IsReady(*v))
                     ready = v;
             if (ready != nullptr) {
-                _rewardedVideo = ready;
+                // Another provider takes over; its ad is shown now.
+                chosen = ready;
                 break;
             }
         }
     }
-    if (_rewardedVideo == nullptr) {
-        InvokeOnRewardedVideo(AdState::NoAds);
+    if (chosen == nullptr) {
+        (this->*report)(AdState::NoAds);
         co_return;
     }
-    _currentProvider = _rewardedVideo->This()->provider();
-    if (_rewardedVideo->IsReadyRewardedVideo())
-        _rewardedVideo->ShowRewardedVideo();
+    _currentProvider = chosen->This()->provider();
+    if (Kind::IsReady(*chosen))
+        Kind::Show(*chosen);
     else
-        InvokeOnRewardedVideo(AdState::NoAds);
+        (this->*report)(AdState::NoAds);
 }
 
 void AdsManager::InvokeOnInterstitial(AdState state) {
-    const bool done = state == AdState::Finished || state == AdState::Skipped;
-    if (!done && !IsFailure(state))
-        return;
-    // The callbacks leave the manager before they run, so that one may start the next show.
-    OnShowCallback onShow = std::move(_showInterstitialCallback);
-    OnFailCallback onFail = std::move(_failInterstitialCallback);
-    AfterInvokeInterstitial();
-    if (done && onShow)
-        onShow(state == AdState::Finished);
-    else if (!done && onFail)
-        onFail(ToString(state));
+    Report(state, IsFailure(state), _showInterstitialCallback, _failInterstitialCallback,
+           &AdsManager::AfterInvokeInterstitial);
 }
 
 void AdsManager::InvokeOnRewardedVideo(AdState state) {
-    const bool done = state == AdState::Finished || state == AdState::Skipped;
     // A rewarded video waits out a lost connection: the network reloads by itself.
-    if (!done && state != AdState::NoAds && state != AdState::Failed)
+    Report(state, state == AdState::NoAds || state == AdState::Failed, _showRewardedCallback,
+           _failRewardedCallback, &AdsManager::AfterInvokeRewarded);
+}
+
+void AdsManager::Report(AdState state, bool failure, OnShowCallback& show, OnFailCallback& fail,
+                        void (AdsManager::*after)()) {
+    const bool done = state == AdState::Finished || state == AdState::Skipped;
+    if (!done && !failure)
         return;
-    OnShowCallback onShow = std::move(_showRewardedCallback);
-    OnFailCallback onFail = std::move(_failRewardedCallback);
-    AfterInvokeRewarded();
+    // The callbacks leave the manager before they run, so that one may start the next show.
+    OnShowCallback onShow = std::move(show);
+    OnFailCallback onFail = std::move(fail);
+    (this->*after)();
     if (done && onShow)
         onShow(state == AdState::Finished);
     else if (!done && onFail)

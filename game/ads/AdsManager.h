@@ -119,12 +119,22 @@ private:
     RewardedList& listRewardedVideos();
     void PreLoadNextInterstitial();
     void PreLoadNextRewardedVideo();
-    void RequestRewarded(IRewardedVideo& video);
     void AfterInvokeInterstitial();
     void AfterInvokeRewarded();
     engine::Routine InitRoutine();
     engine::Routine ShowInterstitial();
     engine::Routine ShowRewarded();
+    struct InterstitialKind;
+    struct RewardedKind;
+    /// The show routine of one kind: waits for a loading ad, falls back after WAIT_TIMEOUT.
+    template <class Kind>
+    engine::Routine ShowRoutine(typename Kind::Video*& chosen,
+                                Utilites::RandomList<typename Kind::Video*>& list,
+                                void (AdsManager::*report)(AdState));
+    /// Calls the pending callback that fits the state (if the state ends a show) after the
+    /// after-step.
+    void Report(AdState state, bool failure, OnShowCallback& show, OnFailCallback& fail,
+                void (AdsManager::*after)());
 
     ProviderMap _providers;
     Provider _currentProvider = Provider::None;

@@ -70,51 +70,33 @@ void Demo::LoadRewarded() {
         adsManager->PreLoadAd(AdType::RewardedVideo);
 }
 
-void Demo::ShowInterstitial() {
-    if (!adsManager)
-        return;
-    engine::Ref<Demo> self(this);
-    adsManager->ShowAd(
-        AdType::Interstitial,
-        [self](bool shown) {
-            if (!self)
-                return;
-            engine::Log::Warning(std::string("[DEMO] Showed Interstitial ? ") + Flag(shown));
-            if (self->result && self->adsManager)
-                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) +
-                                      " Interstitial Showed!");
-        },
-        [self](std::string reason) {
-            if (!self)
-                return;
-            engine::Log::Error("[DEMO] Showed Interstitial Failed! " + reason);
-            if (self->result && self->adsManager)
-                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) +
-                                      " Interstitial Fail!");
-        });
-}
+void Demo::ShowInterstitial() { Show(AdType::Interstitial, "Interstitial"); }
 
-void Demo::ShowRewarded() {
+void Demo::ShowRewarded() { Show(AdType::RewardedVideo, "RewardedVideo"); }
+
+void Demo::Show(AdType type, const std::string& kind) {
     if (!adsManager)
         return;
     engine::Ref<Demo> self(this);
+    // The provider named is the one whose ad was (or was not) shown.
+    auto provider = [self] {
+        return ToString(self->adsManager ? self->adsManager->currentProvider() : Provider::None);
+    };
     adsManager->ShowAd(
-        AdType::RewardedVideo,
-        [self](bool shown) {
+        type,
+        [self, kind, provider](bool shown) {
             if (!self)
                 return;
-            engine::Log::Warning(std::string("[DEMO] Showed RewardedVideo ? ") + Flag(shown));
-            if (self->result && self->adsManager)
-                self->result->SetText(Green(ToString(self->adsManager->currentProvider())) +
-                                      " RewardedVideo Showed!");
+            engine::Log::Warning("[DEMO] Showed " + kind + " ? " + Flag(shown));
+            if (self->result)
+                self->result->SetText(Green(provider()) + " " + kind + " Showed!");
         },
-        [self](std::string reason) {
+        [self, kind, provider](std::string reason) {
             if (!self)
                 return;
-            engine::Log::Error("[DEMO] Showed RewardedVideo Failed! " + reason);
-            if (self->result && self->adsManager)
-                self->result->SetText(Red(ToString(self->adsManager->currentProvider())) +
-                                      " RewardedVideo Fail!");
+            engine::Log::Error("[DEMO] Showed " + kind + " Failed! " + reason);
+            if (self->result)
+                self->result->SetText(Red(provider()) + " " + kind + " Fail!");
         });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/ads/AdState.h"
+#include "game/ads/AdType.h"
 #include "game/ads/Provider.h"
 
 #include <string>
@@ -44,6 +45,8 @@ public:
                                   Provider rewarded, AdState rewardedState);
 
 private:
+    void Show(AdType type, const std::string& kind);
+
     std::string _shown;
 };
 

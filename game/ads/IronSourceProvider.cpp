@@ -48,8 +48,8 @@ void IronSourceProvider::Initialize() {
 }
 
 void IronSourceProvider::LogMissingAgent() {
-    AdsManager::LogError("IronSource: no ad network agent is installed (the ads module adds the local ad "
-                         "network); every IronSource ad reports NoAds");
+    AdsManager::LogWarning("IronSource: no ad network agent is installed (the ads module adds the local ad "
+                           "network); every IronSource ad reports NoAds");
 }
 
 void IronSourceProvider::Subscribe() {
@@ -121,15 +121,20 @@ void IronSourceProvider::Subscribe() {
     on(a.onRewardedVideoAdEndedEvent, [] { AdsManager::Log("IronSrc OnRewardVideo Ended "); });
 }
 
-bool IronSourceProvider::IsReadyInterstitial() {
+bool IronSourceProvider::ReadyOf(AdState& state, bool (engine::AdNetworkAgent::*agentReady)()) {
     Initialize();
     if (!AdsManager::IsConnectedToInternet())
-        _stateInterstitial = AdState::NoConnection;
-    if (!_agent || !_agent->isInterstitialReady())
+        state = AdState::NoConnection;
+    // Offline, an ad the network still holds can be shown.
+    if (!_agent || !((*_agent).*agentReady)())
         return false;
-    if (_stateInterstitial != AdState::Showing)
-        _stateInterstitial = AdState::Ready;
+    if (state != AdState::Showing)
+        state = AdState::Ready;
     return true;
+}
+
+bool IronSourceProvider::IsReadyInterstitial() {
+    return ReadyOf(_stateInterstitial, &engine::AdNetworkAgent::isInterstitialReady);
 }
 
 AdState IronSourceProvider::GetStateInterstitial() {
@@ -164,14 +169,7 @@ void IronSourceProvider::ShowInterstitial() {
 }
 
 bool IronSourceProvider::IsReadyRewardedVideo() {
-    Initialize();
-    if (!AdsManager::IsConnectedToInternet())
-        _stateRewarded = AdState::NoConnection;
-    if (!_agent || !_agent->isRewardedVideoAvailable())
-        return false;
-    if (_stateRewarded != AdState::Showing)
-        _stateRewarded = AdState::Ready;
-    return true;
+    return ReadyOf(_stateRewarded, &engine::AdNetworkAgent::isRewardedVideoAvailable);
 }
 
 AdState IronSourceProvider::GetStateRewarded() {

@@ -44,6 +44,8 @@ public:
 
 private:
     void Subscribe();
+    /// The readiness rule of both kinds, for that kind's state and the agent's answer.
+    bool ReadyOf(AdState& state, bool (engine::AdNetworkAgent::*agentReady)());
     static void LogMissingAgent();
     /// Runs the effect on the main thread if this provider still exists then.
     void OnMainThread(std::function<void(IronSourceProvider&)> effect);

@@ -1,5 +1,6 @@
 #include "game/scenes/AdsDemoBuilder.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -12,11 +13,34 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/Demo.h"
 
+#include <optional>
+
 using namespace engine;
 
 namespace {
 
 const Color kInk = Color::FromBytes(42, 34, 56);
+
+std::optional<Services::Ads::AdType> g_autoShow;
+
+/// Presses a show button of the demo once that kind of ad is ready (--ads-demo-show).
+class DemoAutoShow final : public Component {
+public:
+    Ref<Services::Ads::Demo> demo;
+    Services::Ads::AdType type = Services::Ads::AdType::Interstitial;
+    void Update() override {
+        if (_done || !demo || !demo->adsManager || !demo->adsManager->IsReady(type))
+            return;
+        _done = true;
+        if (type == Services::Ads::AdType::Interstitial)
+            demo->ShowInterstitial();
+        else
+            demo->ShowRewarded();
+    }
+
+private:
+    bool _done = false;
+};
 const Color kGold = Color::FromBytes(255, 201, 60);
 
 Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
@@ -92,4 +116,27 @@ void BuildAdsDemo(Scene&) {
     demo->buttonShowInt =
         DemoButton(root, "buttonShowInt", "Show interstitial", -600.0f, *demo, "ShowInterstitial");
     demo->buttonShowRew = DemoButton(root, "buttonShowRew", "Show rewarded", -750.0f, *demo, "ShowRewarded");
+    if (g_autoShow) {
+        auto* autoShow = canvasObject->AddComponent<DemoAutoShow>();
+        autoShow->demo = demo;
+        autoShow->type = *g_autoShow;
+    }
+}
+
+void RegisterAdsDemoOptions() {
+    ExtraOption option;
+    option.name = "--ads-demo-show";
+    option.valueName = "KIND";
+    option.help =
+        "with --scene AdsDemo, show an ad of that kind (interstitial or rewarded) once one is ready";
+    option.apply = [](std::string_view v) -> std::string {
+        if (v == "interstitial")
+            g_autoShow = Services::Ads::AdType::Interstitial;
+        else if (v == "rewarded")
+            g_autoShow = Services::Ads::AdType::RewardedVideo;
+        else
+            return "needs interstitial or rewarded, not '" + std::string(v) + "'";
+        return {};
+    };
+    CommandLine::AddOption(option);
 }

@@ -64,6 +64,7 @@ void RegisterGameScenes() {
 }
 
 void RegisterGameOptions() {
+    RegisterAdsDemoOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";

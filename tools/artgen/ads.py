@@ -127,7 +127,8 @@ def jumping_hero(x, y, height, start, up=230, length=0.8):
                    {"t": start + length, "y": y}])
 
 
-def sliding(image, start, y, height, length=3.0, x0=1750, x1=-250, loop=None, **kw):
+def sliding(image, start, y, height, length=3.0, x0=2300, x1=-700, loop=None, **kw):
+    """Slides from beyond the right edge of the widest screen to beyond the left one."""
     keys = [{"t": start, "x": x0}, {"t": start + length, "x": x1}]
     layer = L(image, x=x0, y=y, height=height, keys=keys, **{"from": start, "to": start + length}, **kw)
     if loop:
@@ -140,7 +141,7 @@ def coin_arc(start, y, count=5, loop=None):
     for i in range(count):
         t = start + i * 0.18
         out.append(sliding("art/pickups/coin.svg", t, y - 40 * math.sin(i / (count - 1) * math.pi), 60,
-                           length=2.6, loop=loop))
+                           length=3.9, loop=loop))
     return out
 
 
@@ -211,14 +212,14 @@ def rooftop_video():
     speed = 300
     layers = street_rows(speed)
     hero_x, hero_y = 520, 700
-    obstacles = [(1.0, "art/obstacles/hydrant.svg", 150), (4.6, "art/obstacles/trash_bin.svg", 170),
-                 (8.0, "art/obstacles/hydrant.svg", 150)]
+    obstacles = [(0.2, "art/obstacles/hydrant.svg", 150), (3.8, "art/obstacles/trash_bin.svg", 170),
+                 (7.2, "art/obstacles/hydrant.svg", 150)]
     jumps = []
     for start, image, h in obstacles:
         # Slides in at the street's speed; the hero jumps as it reaches him.
-        length = (1750 + 250) / 640
+        length = (2300 + 700) / 640
         layers.append(sliding(image, start, 797 - h / 2, h, length=length))
-        arrive = start + (1750 - hero_x) / 640
+        arrive = start + (2300 - hero_x) / 640
         jumps.append((arrive - 0.45, arrive + 0.35))
     layers.append(running_hero(hero_x, hero_y, 250, hidden=jumps))
     for a, b in jumps:
@@ -249,12 +250,12 @@ def skins_video():
     for i, (d, name) in enumerate(cats):
         x = 290 + i * 340
         start = 0.4 + 1.4 * i
-        layers.append(L("ads/art/spotlight.svg", x=x, y=700, width=300, **{"from": start}))
-        layers.append(L(f"ads/art/hero_idle_{d}.svg", x=1800, y=585, height=270, **{"from": start},
-                        keys=[{"t": start, "x": 1800, "ease": "out"}, {"t": start + 0.6, "x": x}]))
-        texts.append(T(name, x, 770, 40, color="#FFFFFF", outline=INK_HEX, **{"from": start + 0.5}))
-    texts.append(title("Which cat are you?", y=120, size=92))
-    texts.append(T("Every skin runs, jumps and slides", 800, 225, 38, color=INK_HEX, plate="#FFFFFFE6",
+        layers.append(L("ads/art/spotlight.svg", x=x, y=650, width=300, **{"from": start}))
+        layers.append(L(f"ads/art/hero_idle_{d}.svg", x=2300, y=535, height=270, **{"from": start},
+                        keys=[{"t": start, "x": 2300, "ease": "out"}, {"t": start + 0.6, "x": x}]))
+        texts.append(T(name, x, 722, 40, color="#FFFFFF", outline=INK_HEX, **{"from": start + 0.5}))
+    texts.append(title("Which cat are you?", y=135, size=88))
+    texts.append(T("Every skin runs, jumps and slides", 800, 235, 38, color=INK_HEX, plate="#FFFFFFE6",
                    **{"from": 6.2}))
     return dict(id="cat_parade", kind="rewarded", seconds=seconds, top=P["blue_dark"], bottom="#8ED3F7",
                 layers=layers, texts=texts)

@@ -1,4 +1,8 @@
+#include "game/ads/AdColonyIds.h"
+#include "game/ads/AdmobAdsIds.h"
 #include "game/ads/AdsSettings.h"
+#include "game/ads/IronSourceIds.h"
+#include "game/ads/UnityAdsIds.h"
 
 #include "engine/io/Paths.h"
 #include "tests/support/EngineTest.h"
