@@ -17,6 +17,8 @@ public:
     engine::Ref<UIController> _ui;
     engine::Ref<SaveMeScreen> _saveMe;
     engine::Ref<ResultScreen> _result;
+    /// Game seconds the autopilot plays a run before it lets the hero run on unaided.
+    static constexpr float kPlaySeconds = 40.0f;
     /// Real seconds a panel is looked at before the press.
     float readTime = 0.8f;
 

@@ -129,8 +129,11 @@ GameObject* BuildRunHero(CameraController& camera) {
     auto* resolver = hero->AddComponent<MainSceneSkinResolver>();
     GameSkinObject* chosen = nullptr;
     for (std::size_t i = 0; i < kSkinNames.size(); ++i) {
+        // The worn one is "Figure", the others carry their skin's name.
+        const bool worn = static_cast<int>(i) == MainSceneSkinResolver::ChosenSkin();
         GameObject* figureObject = Child(t, "Figure", {0, 0, 0}, LayersInfo::WhatIsPlayer);
-        figureObject->SetName(std::string("Figure") + kSkinNames[i]);
+        if (!worn)
+            figureObject->SetName(std::string("Figure") + kSkinNames[i]);
         auto* armature = figureObject->AddComponent<Armature>();
         armature->Load("armatures/Hero.json", kSkinNames[i]);
         armature->SetSortingOrder(20);
@@ -139,7 +142,7 @@ GameObject* BuildRunHero(CameraController& camera) {
         skin->Armature = armature;
         skin->_zezudMouth = armature->GetPoint("mouth");
         resolver->_kittens.push_back(skin);
-        if (static_cast<int>(i) == MainSceneSkinResolver::ChosenSkin())
+        if (worn)
             chosen = skin;
         else
             figureObject->SetActive(false);
@@ -485,6 +488,9 @@ void BuildMainScene(Scene&) {
         // The autopilot's own continue stands in for the offer in long measuring runs;
         // otherwise the panels are played too.
         if (!RunControls::autoplayContinues) {
+            // A run of the whole game ends: after a while the hero is left to himself, so the
+            // offer, the saves and the result screen are played too.
+            pilot->playSeconds = RunFlowAutoplay::kPlaySeconds;
             auto* flow = pilot->gameObject().AddComponent<RunFlowAutoplay>();
             flow->_ui = ui;
             flow->_saveMe = ui->_saveMeScreen;

@@ -33,6 +33,7 @@
 #include "game/run/UIController.h"
 #include "game/world/UIParallax.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -238,7 +239,10 @@ GameObject* BuildControls(Transform& root, UIController& ui) {
 /// An ink label on a cream panel (no rim: ink on cream is about 13:1).
 Text* Ink(Transform& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
           const std::string& text, Color color = MenuKit::INK) {
-    return Label(parent, name, anchor, anchor, position, size, fontSize, TextAnchor::MiddleCenter, text,
+    // The box is as tall as its lines, so that the position given is where the text's middle is.
+    const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+    const Vector2 box{size.x, static_cast<float>(fontSize) * 1.25f * lines};
+    return Label(parent, name, anchor, {0.5f, 0.5f}, position, box, fontSize, TextAnchor::MiddleCenter, text,
                  color, 0.0f);
 }
 
@@ -247,7 +251,7 @@ PauseMenu* BuildPauseMenu(Transform& root, UIController& ui, MainScenePopUp& lea
     RectTransform* panel = Panel(screen->transform(), "Panel", {720, 580});
     panel->SetAnchoredPosition({0, kPanelY});
     Transform& p = panel->transform();
-    Ink(p, "Title", {0.5f, 1.0f}, {0, -70}, {600, 100}, 76, "PAUSED");
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -66}, {600, 100}, 72, "PAUSED");
     auto* menu = screen->gameObject().AddComponent<PauseMenu>();
     menu->_pauseUi = &screen->gameObject();
     Button* resume = MakeButton(p, "Resume", {0, 65}, {440, 120}, "RESUME", &ui, "PauseGame", 56);
@@ -279,7 +283,7 @@ MainScenePopUp* BuildLeavePopUp(Transform& root, UIController& ui) {
     popUp->_popUpCanvas = &screen->gameObject();
     popUp->_base = &panel->gameObject();
     popUp->_canvasGroup = panel->gameObject().AddComponent<CanvasGroup>();
-    Ink(panel->transform(), "Question", {0.5f, 1.0f}, {0, -120}, {780, 150}, 46,
+    Ink(panel->transform(), "Question", {0.5f, 1.0f}, {0, -105}, {780, 150}, 46,
         "Leave this run?\nIts score and coins are lost.");
     MakeButton(panel->transform(), "Yes", {-190, -110}, {330, 120}, "LEAVE", &ui, "ForceBackToMenu");
     Button* stay = MakeButton(panel->transform(), "No", {190, -110}, {330, 120}, "STAY", popUp, "TurnOff");
@@ -299,10 +303,10 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     // On the screen's own object: the animation's event reaches the screen there.
     saveMe->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = body->transform();
-    Ink(p, "Title", {0.5f, 1.0f}, {0, -80}, {700, 100}, 80, "SAVE ME!");
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -62}, {700, 100}, 76, "SAVE ME!");
 
     // The time bar: a track whose left part (the resting width) lies under the clock badge.
-    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -170}, {600, 50});
+    RectTransform* bar = Box(p, "TimeBar", {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -165}, {600, 50});
     Fill(*bar, kInk);
     RectTransform* mask = Box(bar->transform(), "Mask", {0.5f, 0.5f}, {0.0f, 0.5f}, {-294, 0}, {588, 38});
     mask->gameObject().AddComponent<RectMask2D>();
@@ -317,7 +321,7 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     slider->_decreaseTime = 5.0f;
     saveMe->_slider = slider;
     // The cream behind the clock hides the bar's resting part.
-    Image* cover = Fill(*Stretch(clock->transform(), "Cream"), Color::FromBytes(255, 246, 226));
+    Image* cover = Fill(*Stretch(clock->transform(), "Cream"), Color::FromBytes(255, 241, 214));
     cover->transform().SetAsFirstSibling();
 
     auto cover_ = [](Button& b, const char* why) {
@@ -342,7 +346,7 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
     Button* video = MakeButton(p, "VideoSave", {180, -10}, {320, 170}, "", &ui, "SaveMeAdv");
     Transform& vf = video->transform();
     Picture(*Box(vf, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 26}, {80, 80}), "ui/icon_play.svg");
-    Ink(vf, "Caption", {0.5f, 0.5f}, {0, -36}, {280, 50}, 36, "WATCH VIDEO");
+    Ink(vf, "Caption", {0.5f, 0.5f}, {0, -36}, {280, 50}, 31, "WATCH VIDEO");
     saveMe->_adSaveMe = cover_(*video, "USED\nTHIS RUN");
     saveMe->_adSaveMeTrigger = video;
 
@@ -387,13 +391,13 @@ ResultScreen* BuildResult(Transform& root, UIController& ui) {
     RectTransform* panel = Panel(holder->transform(), "Panel", {820, 600});
     result->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = panel->transform();
-    Ink(p, "Title", {0.5f, 1.0f}, {0, -76}, {760, 100}, 72, "RUN OVER");
-    Ink(p, "ScoreCaption", {0.5f, 1.0f}, {0, -145}, {700, 50}, 38, "SCORE", Color::FromBytes(96, 80, 120));
-    result->_currentScore = Ink(p, "Score", {0.5f, 1.0f}, {0, -215}, {700, 110}, 104, "0");
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -60}, {760, 100}, 72, "RUN OVER");
+    Ink(p, "ScoreCaption", {0.5f, 1.0f}, {0, -118}, {700, 50}, 38, "SCORE", Color::FromBytes(96, 80, 120));
+    result->_currentScore = Ink(p, "Score", {0.5f, 1.0f}, {0, -188}, {700, 110}, 104, "0");
     result->_bestScoreText =
-        Ink(p, "Best", {0.5f, 1.0f}, {0, -300}, {700, 64}, 48, "Best Score 0", Color::FromBytes(150, 84, 10));
-    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -375}, {72, 72}), "ui/coin.svg");
-    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -375}, {300, 80}, 58,
+        Ink(p, "Best", {0.5f, 1.0f}, {0, -278}, {700, 64}, 48, "Best Score 0", Color::FromBytes(150, 84, 10));
+    Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -362}, {72, 72}), "ui/coin.svg");
+    result->_currentCoins = Label(p, "Coins", {0.5f, 1.0f}, {0.0f, 0.5f}, {0, -362}, {300, 80}, 58,
                                   TextAnchor::MiddleLeft, "0", MenuKit::INK, 0.0f);
     Button* next = MakeButton(p, "Continue", {0, -205}, {440, 120}, "CONTINUE", &ui, "GoBackToMenu", 56);
     Navigate(screen->gameObject(), next);
