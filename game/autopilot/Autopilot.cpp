@@ -90,6 +90,14 @@ void Autopilot::PressControls() {
         return;
     }
     const double now = engine::Time::time();
+    if (_startedAt < 0.0)
+        _startedAt = now;
+    if (playSeconds > 0.0f && now - _startedAt > playSeconds)
+        _gaveUp = true;
+    if (_gaveUp) {
+        ReleaseAll();
+        return;
+    }
     const float dt = _lastTime < 0.0 ? 0.0f : static_cast<float>(now - _lastTime);
     _lastTime = now;
     const HeroSnapshot s = Snapshot(*hero, dt);

@@ -23,6 +23,12 @@ public:
     /// after the hero fell out of the world.
     bool continueAfterDeath = false;
     float continueDelay = 1.0f;
+    /// Seconds of game time it plays after the run starts before it lets the hero run on
+    /// unaided (so that a run of the whole game flow ends in a death, a save-me offer and a
+    /// result); 0 plays for good.
+    float playSeconds = 0.0f;
+    /// Whether it has stopped pressing for this run (playSeconds passed).
+    bool gaveUp() const { return _gaveUp; }
 
     /// Makes this frame's presses. Called by the run controls before they read the actions.
     void PressControls();
@@ -65,6 +71,8 @@ private:
     RunPlan _waitPlan;
     double _waitPlanTime = 0.0;
     bool _wasGrounded = false;
+    bool _gaveUp = false;
+    double _startedAt = -1.0;
     std::int64_t _jumpStep = -10;
     double _lastTime = -1.0;
     engine::Ref<engine::Transform> _carrier;

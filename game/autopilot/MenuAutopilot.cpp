@@ -231,5 +231,8 @@ engine::Routine MenuAutopilot::LeaveEndedRun() {
     if (!ui)
         co_return;
     co_await engine::WaitForSecondsRealtime{RUN_END_WAIT};
-    engine::SceneManager::LoadScene("Frontend");
+    // The result screen's continue takes the run back (after an interstitial when one is due);
+    // only a run that offers none is left here.
+    if (ui && !ui->resultShown().has_value())
+        engine::SceneManager::LoadScene("Frontend");
 }

@@ -10,6 +10,7 @@
 #include "game/scenes/FrontendScreensBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
+#include "game/scenes/RunPanelShowcase.h"
 #include "game/scenes/StartupSceneBuilder.h"
 #include "game/world/DifficultyInfoHolder.h"
 
@@ -104,6 +105,20 @@ void RegisterGameOptions() {
         return {};
     };
     engine::CommandLine::AddOption(continues);
+
+    engine::ExtraOption panel;
+    panel.name = "--show-panel";
+    panel.valueName = "NAME";
+    panel.help = "open one of the run's panels a second into the run: pause, popup, countdown, saveme, "
+                 "result, jump, crouch";
+    panel.apply = [](std::string_view v) -> std::string {
+        if (!RunPanelShowcase::IsKnown(std::string(v)))
+            return "needs pause, popup, countdown, saveme, result, jump or crouch, not '" + std::string(v) +
+                   "'";
+        RunPanelShowcase::panel = std::string(v);
+        return {};
+    };
+    engine::CommandLine::AddOption(panel);
 
     engine::ExtraOption table;
     table.name = "--difficulty-table";

@@ -15,6 +15,7 @@ import ads  # noqa: E402
 import armature  # noqa: E402
 import backdrop  # noqa: E402
 import comic  # noqa: E402
+import hud  # noqa: E402
 import props  # noqa: E402
 import screens  # noqa: E402
 import ui  # noqa: E402
@@ -22,6 +23,7 @@ import ui  # noqa: E402
 if __name__ == "__main__":
     props.build()
     backdrop.build()
+    hud.build()
     armature.build()
     ui.build()
     screens.build()
