@@ -96,8 +96,11 @@ Result<AppOptions> CommandLine::Parse(const std::vector<std::string>& args) {
                 std::string optionValue;
                 if (!extra.valueName.empty() && !value(optionValue))
                     return fail(extra.name + " needs " + extra.valueName);
-                if (std::string error = extra.apply ? extra.apply(optionValue) : std::string(); !error.empty())
+                if (std::string error = extra.apply ? extra.apply(optionValue) : std::string();
+                    !error.empty())
                     return fail(extra.name + ": " + error);
+                if (extra.impliesHeadless)
+                    o.headless = true;
                 handled = true;
                 break;
             }

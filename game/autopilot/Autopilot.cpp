@@ -13,6 +13,7 @@
 #include "game/run/UIController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 void Autopilot::Awake() { _instance = this; }
@@ -74,6 +75,9 @@ HeroSnapshot Autopilot::Snapshot(CharacterState& hero, float dt) {
         _carrierLast = now;
     }
     s.carrierVx = parent != nullptr ? _carrierVx : 0.0f;
+    s.blocked = s.grounded && !hero.StopedMoving() && parent == nullptr && dt > 0.0f &&
+                std::fabs(s.x - _lastSnapX) < 0.01f;
+    _lastSnapX = s.x;
     return s;
 }
 
@@ -85,7 +89,7 @@ void Autopilot::PressControls() {
     }
     CharacterState* hero = _hero.get();
     GameController* gc = GameController::GetInstance();
-    if (hero == nullptr || gc == nullptr || hero->IsDead() || !gc->IsGameStarted()) {
+    if (hero == nullptr || gc == nullptr || hero->IsDead() || !gc->IsGameStarted() || blind) {
         ReleaseAll();
         return;
     }
@@ -102,8 +106,8 @@ void Autopilot::PressControls() {
         _lastStandUpTime = now;
         return; // stand up first; what comes next is decided from there
     }
-    if (!gc->IsCameraFolloving())
-        return; // the controls are refused until the camera follows
+    if (!hero->ControlsAccepted())
+        return; // the controls are refused until the camera follows (or a save)
     // A jump takes effect at the next physics step: until it has, what the sensors say is stale,
     // and a second press would add its force in the same step (a jump of twice the height).
     if (engine::Time::fixedStepCount() <= _jumpStep + 1)

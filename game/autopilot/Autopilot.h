@@ -23,6 +23,9 @@ public:
     /// after the hero fell out of the world.
     bool continueAfterDeath = false;
     float continueDelay = 1.0f;
+    /// Looking away: it presses nothing (and lets go of what it holds) while set. The pattern
+    /// checker uses it to make a death at a hazard.
+    bool blind = false;
 
     /// Makes this frame's presses. Called by the run controls before they read the actions.
     void PressControls();
@@ -70,4 +73,5 @@ private:
     engine::Ref<engine::Transform> _carrier;
     engine::Vector3 _carrierLast;
     float _carrierVx = 0.0f;
+    float _lastSnapX = -1e9f;
 };

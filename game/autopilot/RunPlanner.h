@@ -50,6 +50,8 @@ struct HeroSnapshot {
     float walkedOffY = 1e9f;
     /// Horizontal speed given him by what carries him (a moving platform or a ferry).
     float carrierVx = 0.0f;
+    /// He runs but does not move on: he stands against a wall.
+    bool blocked = false;
 };
 
 /// What the autopilot may do from now on: jump (and jump again in the air), or crouch for a
@@ -120,6 +122,9 @@ private:
     /// coarse: a handful only, for plans that start well ahead.
     int Candidates(const HeroSnapshot& s, float at, bool withCrouches, std::array<RunPlan, 24>& out,
                    bool coarse = false) const;
+    /// The best plan that starts now (wait only when there is none).
+    Decision DecideNow(const TrackSensor& world, const HeroSnapshot& start, float actionDelay, Decision d,
+                       bool crouches = false) const;
     /// The best outcome from a settled state over the time left.
     PlanOutcome BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled, float timeLeft) const;
 };

@@ -94,6 +94,7 @@ void RegisterGameOptions() {
         PatternChecker::requested = true;
         return {};
     };
+    check.impliesHeadless = true; // it only prints: no window, and no display needed
     engine::CommandLine::AddOption(check);
 
     engine::ExtraOption only;
