@@ -108,8 +108,9 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     float blockedFor = 0.0f;
     for (int i = 0; i < world.count() && i < 64; ++i) {
         const TrackSensor::Body& b = world.body(i);
-        if (start.grounded && b.block && y < b.box.top - kLandTolerance && y + m.feet.top > b.box.bottom &&
-            x + m.feet.right >= b.box.left - kStandTolerance && x + m.feet.right <= b.box.left + kWallDepth)
+        if ((start.grounded || start.blocked) && b.block && y < b.box.top - kLandTolerance &&
+            y + m.feet.top > b.box.bottom && x + m.feet.right >= b.box.left - kStandTolerance &&
+            x + m.feet.right <= b.box.left + kWallDepth)
             againstAtStart |= std::uint64_t{1} << i;
         fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
         if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 &&
@@ -221,7 +222,7 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
                 // there is.
                 if (grounded) {
                     blockedFor += m.dt;
-                    wall = wall || (againstAtStart & bit) == 0 || blockedFor > kStuckFor;
+                    wall = wall || (againstAtStart & bit) == 0 || blockedFor > first + kStuckFor;
                 }
                 continue;
             }
@@ -390,7 +391,7 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
     for (const RunPlan& p : kFollowUps) {
         if (p.crouchAt >= 0.0f && !crouches)
             continue;
-        const PlanOutcome o = shorter.Simulate(world, settled, p, false);
+        const PlanOutcome o = shorter.Simulate(world, settled, p.Delayed(followUpDelay), false);
         if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
             best = o;
         if (best.end == PlanOutcome::End::Safe)

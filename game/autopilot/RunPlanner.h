@@ -96,6 +96,9 @@ public:
     /// Waiting is only for plans that stay at least this clear of hazards and edges (world
     /// units); a closer call makes it act at once if that does better.
     float robustClearance = 0.15f;
+    /// Game seconds before a press can follow once he has settled after a plan (a person's
+    /// reaction time): the follow-up plans that judge what comes next start no sooner.
+    float followUpDelay = 0.0f;
 
     /// Plays a plan through the look-ahead. Once its presses are done and the hero is back on
     /// the ground with his jumps, what follows is judged by the best of a few follow-up plans

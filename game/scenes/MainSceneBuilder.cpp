@@ -562,6 +562,7 @@ void BuildMainScene(Scene&) {
     if (RunControls::autoplay) {
         auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         pilot->continueAfterDeath = RunControls::autoplayContinues;
+        pilot->TakeRunSettings();
     }
     gc->gameObject().AddComponent<RunReport>();
 }
