@@ -152,7 +152,13 @@ TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
         1);
     const engine::Json r = ReadReport(report);
     ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
-    ASSERT_EQ(r["patternCheck"]["results"].size(), 2u);
-    for (const auto& result : r["patternCheck"]["results"])
+    // One plain run of each, and runs with a continue at their hazards: all of the impossible
+    // gap's fail, all of easy_bins' pass.
+    int plain = 0;
+    for (const auto& result : r["patternCheck"]["results"]) {
+        plain += result.contains("continueAt") ? 0 : 1;
         EXPECT_EQ(result["passed"].get<bool>(), result["pattern"] == "easy_bins") << result.dump();
+    }
+    EXPECT_EQ(plain, 2);
+    EXPECT_GT(r["patternCheck"]["results"].size(), 2u);
 }
