@@ -1,3 +1,4 @@
+#include "engine/ads/AdsModule.h"
 #include "engine/anim/AnimationModules.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Application.h"
@@ -13,13 +14,15 @@ int main(int argc, char** argv) {
     engine::RegisterRenderOptions();
     engine::RegisterAudioOptions();
     engine::RegisterNetOptions();
+    engine::RegisterAdsOptions();
     engine::AddInterfaceModules(); // input, rendering, interface
     engine::Application::AddModule(std::make_unique<engine::Physics2DModule>());
     engine::AddAnimationModules();
     engine::Application::AddModule(std::make_unique<engine::AudioModule>());
     engine::Application::AddModule(std::make_unique<engine::NetModule>());
+    engine::Application::AddModule(std::make_unique<engine::AdsModule>()); // draws above the canvases
     RegisterGameOptions();
     RegisterGameScenes();
-    // The run is the first scene until the start-up and menu scenes exist.
-    return engine::Application::Run(argc, argv, "MainScene");
+    // The start-up scene comes first; it loads the menus, and the menus start runs.
+    return engine::Application::Run(argc, argv, "Startup");
 }

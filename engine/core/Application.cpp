@@ -11,6 +11,16 @@
 //   7. render: world cameras, then canvases (modules: Render)
 //   8. end-of-frame routines (modules: EndOfFrame); deferred destruction; a requested scene
 //      switch takes effect
+//
+// A held frame (Application::Hold: a full-screen activity such as an ad covers the game, the way
+// a phone pauses a game under an ad's activity) runs instead:
+//   1. platform events -> input (modules: PollEvents; the interface sends no pointer events)
+//   2. main-thread tasks
+//   3. the holder's own frame on the real frame delta (modules: HeldFrame)
+//   4. render (modules: Render), then the end-of-frame hooks (modules: EndOfFrame: screenshots)
+// The game's clocks, Start, fixed steps, Update, routines, tweens, LateUpdate, animation,
+// deferred destruction and scene switches wait: game time, Time::timeScale and frameCount stay
+// as they were, and the first frame after the hold gets an ordinary one-frame delta.
 #include "engine/core/Application.h"
 
 #include "engine/core/Log.h"
@@ -50,6 +60,9 @@ struct AppState {
     Clock::time_point start = Clock::now();
     Clock::time_point lastFrame = Clock::now();
     bool firstFrame = true;
+    int holds = 0;
+    std::int64_t loopFrames = 0;
+    double heldSeconds = 0.0;
 };
 
 AppState& S() {
@@ -109,6 +122,11 @@ Status Application::Init(const AppOptions& options) {
 void Application::RunFrame() {
     AppState& s = S();
     const auto& modules = s.modules;
+    ++s.loopFrames;
+    if (s.holds > 0) {
+        RunHeldFrame();
+        return;
+    }
 
     // 1. Platform events.
     for (auto& m : modules)
@@ -123,7 +141,8 @@ void Application::RunFrame() {
         realtime = Time::unscaledTime() + std::min<double>(unscaled, Time::maximumDeltaTime());
     } else {
         unscaled = s.firstFrame ? 0.0f : std::chrono::duration<float>(now - s.lastFrame).count();
-        realtime = std::chrono::duration<double>(now - s.start).count();
+        // Held time is not the game's: real time since start-up leaves it out.
+        realtime = std::chrono::duration<double>(now - s.start).count() - s.heldSeconds;
     }
     s.firstFrame = false;
     s.lastFrame = now;
@@ -172,6 +191,42 @@ void Application::RunFrame() {
     SceneManager::ProcessPendingLoads();
 }
 
+void Application::RunHeldFrame() {
+    AppState& s = S();
+    const auto& modules = s.modules;
+    for (auto& m : modules)
+        m->PollEvents();
+    const Clock::time_point now = Clock::now();
+    float delta = static_cast<float>(s.options.fixedDt);
+    if (!s.options.headless) {
+        delta = s.firstFrame ? 0.0f : std::chrono::duration<float>(now - s.lastFrame).count();
+        s.heldSeconds += delta;
+    }
+    delta = std::min(delta, Time::maximumDeltaTime());
+    s.firstFrame = false;
+    s.lastFrame = now;
+    WallClock::Advance(delta);
+    MainThread::Drain();
+    for (auto& m : modules)
+        m->HeldFrame(delta);
+    for (auto& m : modules)
+        m->Render();
+    for (auto& m : modules)
+        m->EndOfFrame();
+}
+
+void Application::Hold() { ++S().holds; }
+
+void Application::Release() {
+    AppState& s = S();
+    if (s.holds > 0)
+        --s.holds;
+}
+
+bool Application::isHeld() { return S().holds > 0; }
+
+std::int64_t Application::loopFrameCount() { return S().loopFrames; }
+
 void Application::RunFrames(int count) {
     for (int i = 0; i < count && !isQuitting(); ++i)
         RunFrame();
@@ -188,6 +243,9 @@ void Application::Shutdown() {
     PlayerPrefs::Close();
     WallClock::Reset();
     Time::Reset();
+    s.holds = 0;
+    s.loopFrames = 0;
+    s.heldSeconds = 0.0;
     s.initialised = false;
 }
 
@@ -268,7 +326,8 @@ int Application::Run(int argc, char** argv, std::string defaultScene) {
 
     AppState& s = S();
     Clock::time_point nextFrame = Clock::now();
-    while (!isQuitting() && (options.frames == 0 || Time::frameCount() < options.frames)) {
+    // Held frames count too: --frames bounds the loop, not the game's own frames.
+    while (!isQuitting() && (options.frames == 0 || s.loopFrames < options.frames)) {
         RunFrame();
         if (!options.headless && s.targetFrameRate > 0) {
             nextFrame += std::chrono::microseconds(1'000'000 / s.targetFrameRate);

@@ -24,6 +24,18 @@ public:
     /// One frame, in the order written at the top of Application.cpp.
     static void RunFrame();
     static void RunFrames(int count);
+
+    /// Holds the game still under a full-screen activity (an ad's screen), the way a phone
+    /// pauses a game while an ad's activity covers it: until the matching Release, frames pump
+    /// platform events, run main-thread tasks, the modules' HeldFrame hook, drawing and the
+    /// end-of-frame hooks, and nothing else (see the order at the top of Application.cpp). The
+    /// game's clocks, time scale and callbacks do not move. Counted: each Hold needs a Release.
+    /// Takes effect from the next frame. Main thread only.
+    static void Hold();
+    static void Release();
+    static bool isHeld();
+    /// Frames run by the loop, held ones included (Time::frameCount counts only the game's).
+    static std::int64_t loopFrameCount();
     /// Destroys every scene, stops the modules and clears the engine's global state.
     static void Shutdown();
 
@@ -55,6 +67,7 @@ public:
 
 private:
     static std::vector<EngineModule*> ModuleList();
+    static void RunHeldFrame();
 };
 
 } // namespace engine

@@ -25,6 +25,9 @@ public:
     virtual void AfterUpdate() {}
     /// 6. After LateUpdate: animation and armature evaluation.
     virtual void Animate() {}
+    /// Held frames only (Application::Hold), after the platform events and main-thread tasks:
+    /// the holder's own update, on the frame's real (or, headless, fixed) delta in seconds.
+    virtual void HeldFrame(float) {}
     /// 7. Drawing: world cameras, then canvases.
     virtual void Render() {}
     /// 8. After the end-of-frame routines, before deferred destruction (screenshots).

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
+#include <chrono>
 #include <map>
 
 namespace engine {
@@ -17,6 +18,7 @@ struct SceneState {
     std::string pendingLoad;
     std::shared_ptr<AsyncOperation> pendingAsync;
     Event<const std::string&, Scene&> changed;
+    double lastLoadSeconds = 0.0;
 };
 
 SceneState& S() {
@@ -87,6 +89,8 @@ Scene& SceneManager::persistentScene() {
 
 Event<const std::string&, Scene&>& SceneManager::activeSceneChanged() { return S().changed; }
 
+double SceneManager::lastLoadSeconds() { return S().lastLoadSeconds; }
+
 void SceneManager::ProcessPendingLoads() {
     SceneState& s = S();
     if (!s.pendingLoad.empty()) {
@@ -112,6 +116,7 @@ void SceneManager::Switch(const std::string& name) {
     auto it = s.builders.find(name);
     if (it == s.builders.end())
         return;
+    const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<Scene> previous = std::move(s.active);
     const std::string previousName = previous ? previous->name() : std::string();
     if (previous)
@@ -123,6 +128,7 @@ void SceneManager::Switch(const std::string& name) {
         builder(*s.active);
     }
     previous.reset();
+    s.lastLoadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     s.changed.Invoke(previousName, *s.active);
 }
 

@@ -55,6 +55,9 @@ public:
 
     /// Raised after a switch with the previous scene's name and the new scene.
     static Event<const std::string&, Scene&>& activeSceneChanged();
+    /// Wall-clock seconds the last switch took: unloading the previous scene and running the new
+    /// scene's builder (its Awake and OnEnable calls included). For reports; 0 before any switch.
+    static double lastLoadSeconds();
 
     /// The frame loop calls this at the end of each frame.
     static void ProcessPendingLoads();

@@ -27,7 +27,7 @@ struct ActionState {
 };
 
 struct Queued {
-    enum class Kind { Key, MouseButton, MouseMove, Touch, PadButton, PadAxis };
+    enum class Kind { Key, MouseButton, MouseMove, Touch, PadButton, PadAxis, Focus };
     Kind kind = Kind::Key;
     int code = 0;
     bool down = false;
@@ -53,6 +53,9 @@ struct InputState {
     std::vector<Queued> queue;
     std::vector<Queued> processing;
     std::vector<long long> fingerSlots; // platform finger id per slot, -1 when free
+    bool focused = true;
+    bool focusLost = false;
+    bool focusGained = false;
 
     InputState() {
         touches.reserve(10);
@@ -116,6 +119,12 @@ Touch* FindTouch(int id) {
 void Apply(const Queued& q) {
     InputState& s = S();
     switch (q.kind) {
+    case Queued::Kind::Focus:
+        if (s.focused != q.down) {
+            s.focused = q.down;
+            (q.down ? s.focusGained : s.focusLost) = true;
+        }
+        break;
     case Queued::Kind::Key:
         if (Edge* e = KeyEdge(static_cast<KeyCode>(q.code)))
             e->Set(q.down);
@@ -306,6 +315,17 @@ void Input::SetVirtualAction(std::string_view name, bool held) {
 
 std::span<const PointerInput> Input::pointerInputs() { return S().pointers; }
 
+void Input::InjectFocus(bool focused) {
+    Queued q;
+    q.kind = Queued::Kind::Focus;
+    q.down = focused;
+    Enqueue(q);
+}
+
+bool Input::hasFocus() { return S().focused; }
+bool Input::focusLost() { return S().focusLost; }
+bool Input::focusGained() { return S().focusGained; }
+
 void Input::InjectKey(KeyCode key, bool down) {
     Queued q;
     q.kind = Queued::Kind::Key;
@@ -371,6 +391,7 @@ void Input::BeginFrame() {
         e.down = e.up = false;
     for (ActionState& a : s.actions)
         a.virtualDown = a.virtualUp = false;
+    s.focusLost = s.focusGained = false;
     s.pointers.clear();
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -397,6 +418,8 @@ void Input::Reset() {
     s.pointers.clear();
     s.queue.clear();
     s.fingerSlots.clear();
+    s.focused = true;
+    s.focusLost = s.focusGained = false;
     s.SetBindings(DefaultRunBindings());
 }
 

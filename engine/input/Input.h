@@ -82,6 +82,12 @@ public:
     /// several controls may hold the same action.
     static void SetVirtualAction(std::string_view name, bool held);
 
+    /// Whether the window (or the app on a phone) has the player's attention. focusLost() and
+    /// focusGained() are true during the frame in which it changed.
+    static bool hasFocus();
+    static bool focusLost();
+    static bool focusGained();
+
     /// The pointer presses, moves and releases of this frame, in order.
     static std::span<const PointerInput> pointerInputs();
 
@@ -93,6 +99,8 @@ public:
     static void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void InjectGamepadButton(GamepadButton button, bool down);
     static void InjectGamepadAxis(GamepadAxis axis, float value);
+    /// The window lost (false) or got back (true) the focus; the app went to the background.
+    static void InjectFocus(bool focused);
     /// A tap: press and release at the same point within one frame.
     static void InjectClick(Vector2 position);
 

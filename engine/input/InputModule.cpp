@@ -161,6 +161,18 @@ void InputModule::Translate(const SDL_Event& e) {
     case SDL_APP_TERMINATING:
         Application::Quit(0);
         break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            Input::InjectFocus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            Input::InjectFocus(true);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        Input::InjectFocus(false);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        Input::InjectFocus(true);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (e.key.repeat == 0) {

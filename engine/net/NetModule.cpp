@@ -15,7 +15,10 @@ Status NetModule::Init(const AppOptions&) {
     return Status::Ok();
 }
 
-void NetModule::PollEvents() { WebRequest::AbortOrphans(); }
+void NetModule::PollEvents() {
+    WebRequest::AbortOrphans();
+    Network::DispatchReachabilityChanges();
+}
 
 void NetModule::Shutdown() {
     WebRequest::AbortAll();

@@ -6,7 +6,8 @@ namespace engine {
 
 /// Runs the network side: at start-up it starts the reachability check of the cloud host
 /// (settings "cloud.host", "net.reachabilityIntervalSeconds", "net.reachabilityTimeoutSeconds");
-/// each frame it cancels web requests whose owner was destroyed; at shutdown it cancels every
+/// each frame it cancels web requests whose owner was destroyed and tells Network::ReachabilityChanged
+/// listeners of a changed answer; at shutdown it cancels every
 /// request and stops the background threads. Add it with Application::AddModule before Init.
 class NetModule final : public EngineModule {
 public:

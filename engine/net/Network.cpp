@@ -86,6 +86,7 @@ Checker& C() {
 
 std::atomic<bool> g_offline{false};
 std::atomic<int> g_forced{-1}; // -1 none, 0 false, 1 true
+bool g_told = false;           // main thread only
 
 } // namespace
 
@@ -138,5 +139,20 @@ bool Network::isOffline() { return g_offline.load(); }
 void Network::ForceReachability(std::optional<bool> reachable) {
     g_forced.store(reachable ? (*reachable ? 1 : 0) : -1);
 }
+
+Event<bool>& Network::ReachabilityChanged() {
+    static Event<bool> changed;
+    return changed;
+}
+
+void Network::DispatchReachabilityChanges() {
+    const bool now = IsReachable();
+    if (now == g_told)
+        return;
+    g_told = now;
+    ReachabilityChanged().Invoke(now);
+}
+
+bool Network::lastToldReachability() { return g_told; }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Event.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +36,15 @@ public:
     static bool isOffline();
     /// Tests: a fixed answer (over --offline too); nullopt goes back to the check.
     static void ForceReachability(std::optional<bool> reachable);
+
+    /// Raised on the main thread with the new answer when IsReachable changes (the check's
+    /// answer, --offline or a forced answer). Main thread only, like every Event.
+    static Event<bool>& ReachabilityChanged();
+    /// Compares IsReachable with the answer last told and raises ReachabilityChanged when it
+    /// differs. NetModule calls it each frame with the platform events; main thread only.
+    static void DispatchReachabilityChanges();
+    /// The answer last told by DispatchReachabilityChanges (false at start).
+    static bool lastToldReachability();
 };
 
 } // namespace engine

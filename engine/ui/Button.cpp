@@ -2,8 +2,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 
@@ -63,9 +65,31 @@ void Button::OnPointerExit(PointerEventData&) {
     ApplyTint();
 }
 
+void Button::SetSprites(SpriteState sprites) {
+    _sprites = std::move(sprites);
+    ApplyTint();
+}
+
+void Button::SetFocused(bool value) {
+    if (_focused == value)
+        return;
+    _focused = value;
+    ApplyTint();
+}
+
+bool Button::Submit() {
+    if (!IsInteractable())
+        return false;
+    _flashUntil = Time::realtimeSinceStartup() + pressedFlashSeconds;
+    ApplyTint();
+    onClick.Invoke();
+    return true;
+}
+
 void Button::OnDisable() {
     _pressed = false;
     _hovered = false;
+    _flashUntil = 0.0;
     if (Graphic* g = targetGraphic())
         g->SetStateTint(Color::white());
 }
@@ -77,10 +101,23 @@ void Button::ApplyTint() {
     if (g == nullptr)
         return;
     const bool usable = _interactable && CanvasGroup::AllowsInteraction(*this);
+    const bool pressed = _pressed || Time::realtimeSinceStartup() < _flashUntil;
     g->SetStateTint(!usable    ? _colors.disabled
-                    : _pressed ? _colors.pressed
+                    : pressed  ? _colors.pressed
+                    : _focused ? _colors.focused
                     : _hovered ? _colors.highlighted
                                : _colors.normal);
+    if (!_sprites.normal.valid())
+        return;
+    auto* image = dynamic_cast<Image*>(g);
+    if (image == nullptr)
+        return;
+    const Sprite& want = !usable && _sprites.disabled.valid()             ? _sprites.disabled
+                         : usable && pressed && _sprites.pressed.valid()  ? _sprites.pressed
+                         : usable && _focused && _sprites.focused.valid() ? _sprites.focused
+                                                                          : _sprites.normal;
+    if (!(image->sprite() == want))
+        image->SetSprite(want);
 }
 
 } // namespace engine

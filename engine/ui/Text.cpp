@@ -211,11 +211,41 @@ const std::vector<Text::PlacedGlyph>& Text::placedGlyphs() {
     return _placed;
 }
 
+void Text::SetOutline(Color color, float width) {
+    _outlineColor = color;
+    _outlineWidth = width > 0.0f ? width : 0.0f;
+}
+
+void Text::SetShadow(Color color, Vector2 offset) {
+    _shadowColor = color;
+    _shadowOffset = offset;
+}
+
 void Text::OnDraw(float alpha) {
     Layout(false);
     const Color base = DrawColor(alpha);
     if (base.a <= 0.0f)
         return;
+    // Shadow and rim first, each a copy of the glyphs in one colour: eight copies around the
+    // text make the rim, so no glyph atlas of its own is needed.
+    auto copies = [&](Color color, Vector2 offset) {
+        const Color c{color.r, color.g, color.b, color.a * base.a};
+        for (const PlacedGlyph& p : _placed) {
+            Rect r = p.local;
+            r.x += offset.x;
+            r.y += offset.y;
+            DrawRegion(*p.glyph->atlas, p.glyph->source, r, c);
+        }
+    };
+    if (_shadowColor.a > 0.0f)
+        copies(_shadowColor, _shadowOffset);
+    if (_outlineWidth > 0.0f) {
+        const float w = _outlineWidth;
+        const float d = w * 0.7071f;
+        for (Vector2 o : {Vector2{w, 0}, Vector2{-w, 0}, Vector2{0, w}, Vector2{0, -w}, Vector2{d, d},
+                          Vector2{-d, d}, Vector2{d, -d}, Vector2{-d, -d}})
+            copies(_outlineColor, o);
+    }
     for (const PlacedGlyph& p : _placed) {
         Color c = base;
         if (p.tinted)

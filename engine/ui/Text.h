@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Vector2.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
 
@@ -51,6 +52,14 @@ public:
     float lineSpacing() const { return _lineSpacing; }
     void SetLineSpacing(float spacing);
 
+    /// A dark (or light) rim around every character, `width` canvas units wide, drawn under the
+    /// text so that it reads on any background; width 0 (the default) draws none.
+    void SetOutline(Color color, float width);
+    /// A copy of the text in `color` under it, moved by `offset` canvas units (x right, y up);
+    /// alpha 0 (the default) draws none.
+    void SetShadow(Color color, Vector2 offset);
+    float outlineWidth() const { return _outlineWidth; }
+
     /// The width the text needs on one line per paragraph, and the height it needs wrapped at
     /// the rectangle's width; canvas units.
     float preferredWidth();
@@ -93,6 +102,10 @@ private:
     VerticalOverflow _vertical = VerticalOverflow::Truncate;
     bool _richText = true;
     float _lineSpacing = 1.0f;
+    Color _outlineColor = Color::black();
+    float _outlineWidth = 0.0f;
+    Color _shadowColor = Color::clear();
+    Vector2 _shadowOffset;
 
     bool _parseDirty = true;
     bool _layoutDirty = true;

@@ -137,7 +137,8 @@ void UIModule::PollEvents() {
     // without pointer input costs no walk (RaycastTop rebuilds a stale list).
     EventSystem::MarkHitListStale();
     const std::span<const PointerInput> inputs = Input::pointerInputs();
-    if (inputs.empty())
+    // A held game (an ad over it) takes no pointer input: the holder has it all.
+    if (inputs.empty() || Application::isHeld())
         return;
     EventSystem::Process(inputs);
 }

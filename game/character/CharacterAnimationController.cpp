@@ -6,12 +6,27 @@
 #include "game/character/BoostDestroyer.h"
 #include "game/character/PlayerMagnetController.h"
 #include "game/character/ShieldController.h"
+#include "game/run/GameSkinObject.h"
 
 using engine::Color;
 
 void CharacterAnimationController::SetFigure(engine::Armature* armature, engine::GameObject* mouth) {
     _characterArmature = armature;
     _characterMouth = mouth;
+}
+
+void CharacterAnimationController::SetFigureShown(bool shown) {
+    if (_characterArmature && _characterArmature->gameObject().activeSelf() != shown)
+        _characterArmature->gameObject().SetActive(shown);
+}
+
+void CharacterAnimationController::SetNewSkin(GameSkinObject& skin) {
+    engine::Armature* previous = _characterArmature.get();
+    SetFigure(skin.Armature.get(), skin.GetMouth());
+    // The new figure takes over whatever the old one was showing.
+    if (previous != nullptr && previous != skin.Armature.get() && !_lastAnimName.empty())
+        Play(_lastAnimName.c_str(), _lastAnimName == "Run" || _lastAnimName == "Slide_in_action" ? -1 : 1,
+             true);
 }
 
 bool CharacterAnimationController::CanPlayRun() const {

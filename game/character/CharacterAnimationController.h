@@ -9,6 +9,7 @@
 
 #include <string>
 
+class GameSkinObject;
 class BoostDestroyer;
 class PlayerMagnetController;
 class ShieldController;
@@ -32,6 +33,11 @@ public:
 
     /// The figure of the run's skin: its armature and its mouth point.
     void SetFigure(engine::Armature* armature, engine::GameObject* mouth);
+    /// Shows or hides the hero's figure (hidden while a dead hero waits at the spawn point for a
+    /// save, which wide screens show).
+    void SetFigureShown(bool shown);
+    /// The skin resolver's choice: drive that figure and use its mouth point.
+    void SetNewSkin(GameSkinObject& skin);
     engine::Armature* armature() const { return _characterArmature.get(); }
 
     void SetInvincibilityEnded(bool ended) { _invincibilityEnded = ended; }

@@ -291,11 +291,23 @@ void CharacterState::SetPlayerDead() {
     Zorv::Audio::SoundsAndMusicHolder::StopSound(SFXSounds::ZezudSlide);
 }
 
+void CharacterState::EndBoostOnDeath() {
+    // Requests are ignored once he is dead, so the boost meter's end of boost cannot reach
+    // StopBoosting: the bubble would go on clearing obstacles at the spawn point until the save.
+    if (!_boosted)
+        return;
+    _boosted = false;
+    _destroyObstacles = false;
+    if (_charAnimCtrl)
+        _charAnimCtrl->SwitchBoostBubble(false);
+}
+
 void CharacterState::ResetCharacter() {
     if (_gameController)
         _gameController->SetIsCameraFollowing(false);
     if (_characterRb)
         _characterRb->SetGravityScale(1.0f);
+    EndBoostOnDeath();
     _isDead = true;
     _controlsAfterSave = false;
     if (_crouchChecker)
@@ -305,11 +317,18 @@ void CharacterState::ResetCharacter() {
 }
 
 void CharacterState::PublishPlayerDead() {
+    // A fall that no sensor reported as a death first (a trigger, not the solid floor) still
+    // leaves him dead until the save.
+    if (!_isDead)
+        ResetCharacter();
     PlayerDead.Invoke();
     if (_charAnimCtrl) {
         _charAnimCtrl->StopAllInimations();
         if (_hasHelmet)
             _charAnimCtrl->SwitchShield(false); // the flag stays until the continue
+        // He waits at the spawn point, which the widest screens show: not as a figure
+        // standing inside the track.
+        _charAnimCtrl->SetFigureShown(false);
     }
     if (_magnetActive)
         TurnOffMagnet();
@@ -335,8 +354,10 @@ void CharacterState::SaveCharacter() {
     _stopedMoving = false;
     _destroyObstacles = false;
     _canBeHitted = true;
-    if (_charAnimCtrl)
+    if (_charAnimCtrl) {
+        _charAnimCtrl->SetFigureShown(true);
         _charAnimCtrl->PlayJump();
+    }
     if (_groundChecker)
         _groundChecker->SwitchCollider(true);
     StartInvincibility();

@@ -106,6 +106,7 @@ private:
     void Crouching();
     void StartBoost();
     void StopBoosting();
+    void EndBoostOnDeath();
     void TurnOnShield();
     void CharacterHitted();
     void SetPickerShape(float offsetY, float height);

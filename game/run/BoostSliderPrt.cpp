@@ -1,5 +1,6 @@
 #include "game/run/BoostSliderPrt.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "game/run/GameController.h"
@@ -30,6 +31,11 @@ void BoostSliderPrt::SetWidth(float width) {
     // The last frame of a routine may step past the end: the mask never leaves its range.
     width = std::clamp(width, std::min(_minMaskValue, _maxMaskValue), std::max(_minMaskValue, _maxMaskValue));
     _mask->SetSizeDelta({width, _mask->sizeDelta().y});
+    // An empty part shows no bar at all: a clip box of no width still rounds to a pixel or two
+    // on screen.
+    const bool shown = width > 0.5f;
+    if (_mask->gameObject().activeSelf() != shown)
+        _mask->gameObject().SetActive(shown);
 }
 
 engine::Routine BoostSliderPrt::FillBar(float time) {

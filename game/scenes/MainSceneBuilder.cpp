@@ -11,6 +11,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -39,16 +40,23 @@
 #include "game/effects/ParticlesController.h"
 #include "game/pickups/PickUpObjectFactory.h"
 #include "game/pickups/Picker.h"
+#include "game/player/ProgressManager.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/BoostSliderPrt.h"
 #include "game/run/GameController.h"
+#include "game/run/GameSkinObject.h"
+#include "game/run/MainSceneSkinResolver.h"
 #include "game/run/RunControls.h"
+#include "game/run/RunFlowAutoplay.h"
 #include "game/run/RunReport.h"
 #include "game/run/Score.h"
 #include "game/run/TruckRider.h"
+#include "game/run/TutorialController.h"
 #include "game/run/UIController.h"
 #include "game/scenes/EffectPrefabs.h"
 #include "game/scenes/PickUpPrefabs.h"
+#include "game/scenes/RunInterfaceBuilder.h"
+#include "game/scenes/RunPanelShowcase.h"
 #include "game/scenes/SceneParts.h"
 #include "game/scenes/TrackPrefabs.h"
 #include "game/world/DifficultyInfoHolder.h"
@@ -65,7 +73,6 @@ using namespace engine;
 
 namespace {
 
-int g_skin = 0;
 std::string g_difficultyTable = "data/difficulty.json";
 
 /// The boost bubble's layer: it meets obstacles and nothing else, so that no platform, pick-up or
@@ -117,10 +124,30 @@ GameObject* BuildRunHero(CameraController& camera) {
     AddBox(*action, {0.5f, 1.0f}, {0.0f, 0.0f}, true);
     action->AddComponent<ActionChecker>();
 
-    GameObject* figureObject = Child(t, "Figure", {0, 0, 0}, LayersInfo::WhatIsPlayer);
-    auto* figure = figureObject->AddComponent<Armature>();
-    figure->Load("armatures/Hero.json", kSkinNames[static_cast<std::size_t>(g_skin)]);
-    figure->SetSortingOrder(20);
+    // One figure per skin; the skin resolver shows the worn one when the run starts and hands
+    // it to the animation controller.
+    auto* resolver = hero->AddComponent<MainSceneSkinResolver>();
+    GameSkinObject* chosen = nullptr;
+    for (std::size_t i = 0; i < kSkinNames.size(); ++i) {
+        GameObject* figureObject = Child(t, "Figure", {0, 0, 0}, LayersInfo::WhatIsPlayer);
+        figureObject->SetName(std::string("Figure") + kSkinNames[i]);
+        auto* armature = figureObject->AddComponent<Armature>();
+        armature->Load("armatures/Hero.json", kSkinNames[i]);
+        armature->SetSortingOrder(20);
+        auto* skin = figureObject->AddComponent<GameSkinObject>();
+        skin->Skin = static_cast<ZorvGames::InnerPlayer::CharacterSkin>(i);
+        skin->Armature = armature;
+        skin->_zezudMouth = armature->GetPoint("mouth");
+        resolver->_kittens.push_back(skin);
+        if (static_cast<int>(i) == MainSceneSkinResolver::ChosenSkin())
+            chosen = skin;
+        else
+            figureObject->SetActive(false);
+    }
+    resolver->_defaultSkin = resolver->_kittens.front();
+    if (chosen == nullptr)
+        chosen = resolver->_kittens.front().get();
+    Armature* figure = chosen->Armature.get();
 
     auto effect = [&t](const char* name, const char* art, Vector3 at, float scale, int order) {
         GameObject* go = Child(t, name, at, LayersInfo::WhatIsPlayer);
@@ -217,7 +244,8 @@ GameObject* BuildRunHero(CameraController& camera) {
     GameObject* tail = effect("RocketTail", "effects/rocket_tail.svg", {-0.5f, 0.45f, 0.05f}, 1.0f, 15);
 
     auto* anim = hero->AddComponent<CharacterAnimationController>();
-    anim->SetFigure(figure, figure->GetPoint("mouth"));
+    anim->SetFigure(figure, chosen->GetMouth());
+    resolver->SkinResolved.Add(anim, &CharacterAnimationController::SetNewSkin);
     anim->_shield = shieldCtrl;
     anim->_magnet = magnetCtrl;
     anim->_boostEffect = destroyer;
@@ -241,133 +269,19 @@ GameObject* BuildRunHero(CameraController& camera) {
     return hero;
 }
 
-namespace {
+namespace {} // namespace
 
-Text* Label(Transform& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
-            Vector2 size, int fontSize, TextAnchor align, const char* initial) {
-    RectTransform* rt = RectTransform::Create(name, &parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(pivot);
-    rt->SetAnchoredPosition(position);
-    rt->SetSizeDelta(size);
-    auto* text = rt->gameObject().AddComponent<Text>();
-    text->SetFontSize(fontSize);
-    text->SetBold(true);
-    text->SetAlignment(align);
-    text->SetText(initial);
-    return text;
+void SetRunSkin(int skin) {
+    if (skin >= 0 && skin < static_cast<int>(kSkinNames.size()))
+        MainSceneSkinResolver::skinOverride = skin;
+    else
+        MainSceneSkinResolver::skinOverride.reset();
 }
 
-/// Boost meter sizes, in canvas units: five parts side by side in a frame.
-constexpr Vector2 kMeterPartSize{84.0f, 34.0f};
-constexpr float kMeterGap = 8.0f;
-constexpr float kMeterBorder = 10.0f;
-
-/// One part of the boost meter: a dim slot and, over it, a mask whose width is the fill, with the
-/// bright bar inside it.
-Prefab MakeBoostSliderPart() {
-    return {"SliderPart", [](Transform* parent) {
-                RectTransform* rt = RectTransform::Create("SliderPart", parent);
-                rt->SetSizeDelta(kMeterPartSize);
-                rt->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(70, 40, 20, 200));
-                RectTransform* mask = RectTransform::Create("Mask", &rt->transform());
-                mask->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-                mask->SetPivot({0.0f, 0.5f});
-                mask->SetSizeDelta({0.0f, 0.0f});
-                mask->gameObject().AddComponent<RectMask2D>();
-                RectTransform* bar = RectTransform::Create("Bar", &mask->transform());
-                bar->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
-                bar->SetPivot({0.0f, 0.5f});
-                bar->SetSizeDelta(kMeterPartSize);
-                bar->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(255, 160, 40));
-                auto* part = rt->gameObject().AddComponent<BoostSliderPrt>();
-                part->_mask = mask;
-                part->_minMaskValue = 0.0f;
-                part->_maxMaskValue = kMeterPartSize.x;
-                return &rt->gameObject();
-            }};
+int RunSkin() {
+    const int skin = MainSceneSkinResolver::ChosenSkin();
+    return skin >= 0 && skin < static_cast<int>(kSkinNames.size()) ? skin : 0;
 }
-
-/// The boost meter under the score: hidden until the first boost particle arrives. There is no
-/// meter art, so the frame and the parts are plain coloured rectangles.
-BoostSlider* BuildBoostMeter(Transform& root) {
-    const Vector2 size{5.0f * kMeterPartSize.x + 4.0f * kMeterGap + 2.0f * kMeterBorder,
-                       kMeterPartSize.y + 2.0f * kMeterBorder};
-    RectTransform* holder = RectTransform::Create("BoostMeter", &root);
-    holder->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    holder->SetPivot({0.5f, 1.0f});
-    holder->SetAnchoredPosition({0.0f, -150.0f});
-    holder->SetSizeDelta(size);
-    RectTransform* slider = RectTransform::Create("Slider", &holder->transform());
-    slider->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
-    slider->SetSizeDelta({0.0f, 0.0f});
-    slider->gameObject().AddComponent<Image>()->SetColor(Color::FromBytes(40, 25, 60, 190));
-    RectTransform* parts = RectTransform::Create("Parts", &slider->transform());
-    parts->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
-    parts->SetSizeDelta({0.0f, 0.0f});
-    auto* grid = parts->gameObject().AddComponent<GridLayoutGroup>();
-    grid->SetCellSize(kMeterPartSize);
-    grid->SetSpacing({kMeterGap, 0.0f});
-    grid->SetPadding({kMeterBorder, kMeterBorder, kMeterBorder, kMeterBorder});
-    grid->SetConstraint(GridLayoutGroup::Constraint::FixedRowCount);
-    grid->SetConstraintCount(1);
-    slider->gameObject().SetActive(false);
-
-    auto* meter = holder->gameObject().AddComponent<BoostSlider>();
-    meter->_boostSlider = &slider->gameObject();
-    meter->_sliderPartPref = MakeBoostSliderPart();
-    meter->_sliderPartsParent = &parts->transform();
-    return meter;
-}
-
-/// The interface: score and hit points, and the on-screen controls (off until the run starts).
-UIController* BuildInterface(InitManager& intro) {
-    GameObject* canvasObject = &RectTransform::Create("Interface")->gameObject();
-    canvasObject->AddComponent<Canvas>();
-    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution({1920.0f, 1080.0f});
-    scaler->SetMatchWidthOrHeight(0.5f);
-    Transform& root = canvasObject->transform();
-
-    auto* score = canvasObject->AddComponent<Score>();
-    score->ScoreText = Label(root, "Score", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -30.0f}, {600.0f, 110.0f}, 84,
-                             TextAnchor::UpperCenter, "0");
-    Text* hp = Label(root, "HpLeft", {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -40.0f}, {300.0f, 90.0f}, 64,
-                     TextAnchor::UpperLeft, "1");
-    hp->SetColor(Color::FromBytes(255, 120, 140));
-
-    RectTransform* controls = RectTransform::Create("Controls", &root);
-    controls->SetAnchors({0, 0}, {1, 1});
-    controls->SetSizeDelta({0, 0});
-    controls->gameObject().AddComponent<RunControls>();
-    // Touch halves of the screen: left crouches while held, right jumps.
-    auto half = [controls](const char* name, Vector2 min, Vector2 max, const char* action) {
-        RectTransform* rt = RectTransform::Create(name, &controls->transform());
-        rt->SetAnchors(min, max);
-        rt->SetSizeDelta({0, 0});
-        auto* img = rt->gameObject().AddComponent<Image>();
-        img->SetColor(Color::clear()); // invisible, but it takes the touches
-        rt->gameObject().AddComponent<OnScreenButton>()->SetActionName(action);
-    };
-    half("CrouchArea", {0.0f, 0.0f}, {0.5f, 0.85f}, "Crouch");
-    half("JumpArea", {0.5f, 0.0f}, {1.0f, 0.85f}, "Jump");
-    controls->gameObject().SetActive(false);
-
-    BoostSlider* meter = BuildBoostMeter(root);
-
-    auto* ui = canvasObject->AddComponent<UIController>();
-    ui->ScoreUI = score;
-    ui->BoostSlider = meter;
-    ui->HpLeft = hp;
-    ui->Controls = &controls->gameObject();
-    ui->_initMgr = &intro;
-    return ui;
-}
-
-} // namespace
-
-void SetRunSkin(int skin) { g_skin = skin >= 0 && skin < 4 ? skin : 0; }
 
 void SetRunDifficultyTable(std::string relativePath) { g_difficultyTable = std::move(relativePath); }
 
@@ -493,6 +407,8 @@ void BuildMainScene(Scene&) {
     }
     const PatternLibrary& library = patterns.value();
     SetUpRunPhysics();
+    // "Front" draws over the whole world: the save-me hero and its dimmer.
+    SortingLayer::SetLayers({"Default", "Front"});
 
     // The run's sounds; the sound system itself outlives the scene.
     if (!Zorv::Audio::Hidden::SoundSystem::isExist())
@@ -527,7 +443,7 @@ void BuildMainScene(Scene&) {
     intro->_trackStartRunPos = &startRun->transform();
     intro->_trackSpeed = RunTuning::truckSpeed;
 
-    UIController* ui = BuildInterface(*intro);
+    UIController* ui = BuildRunInterface(*intro, cameraController->transform());
     intro->_uiController = ui;
     if (GameObject* sparks = GameObject::Find("BoostSparks"); sparks != nullptr && ui->BoostSlider)
         ui->BoostSlider->_particles = sparks->GetComponent<ParticleSystem>();
@@ -559,10 +475,24 @@ void BuildMainScene(Scene&) {
     track->RewardPatterns = library.RewardPatterns;
     track->_gameInfo = gc;
 
+    // The tutorial stretch's lessons (idle once the player has finished them).
+    auto* tutorial = GameObject::Create("TutorialController")->AddComponent<TutorialController>();
+    tutorial->UiController = ui;
+
     if (RunControls::autoplay) {
         auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         pilot->continueAfterDeath = RunControls::autoplayContinues;
         pilot->TakeRunSettings();
+        // The autopilot's own continue stands in for the offer in long measuring runs;
+        // otherwise the panels are played too.
+        if (!RunControls::autoplayContinues) {
+            auto* flow = pilot->gameObject().AddComponent<RunFlowAutoplay>();
+            flow->_ui = ui;
+            flow->_saveMe = ui->_saveMeScreen;
+            flow->_result = ui->_resultScreen;
+        }
     }
     gc->gameObject().AddComponent<RunReport>();
+    if (!RunPanelShowcase::panel.empty())
+        gc->gameObject().AddComponent<RunPanelShowcase>();
 }

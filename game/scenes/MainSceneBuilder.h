@@ -44,8 +44,11 @@ struct RunTuning {
 /// a pattern file is wrong the error is logged and no run is built (a headless run quits with 1).
 void BuildMainScene(engine::Scene& scene);
 
-/// The skin the run's hero wears (0..3, the stored skin numbers); --skin N sets it.
+/// The skin the run's hero wears (0..3, the stored skin numbers) whatever the player wears;
+/// --skin N sets it, a number outside 0..3 goes back to the worn skin.
 void SetRunSkin(int skin);
+/// The skin the next run's hero wears: the --skin override, else the player's worn skin.
+int RunSkin();
 /// The difficulty table the run uses (assets-relative or absolute); --difficulty-table FILE.
 void SetRunDifficultyTable(std::string relativePath);
 

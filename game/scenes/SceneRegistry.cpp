@@ -5,9 +5,13 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
+#include "game/scenes/AdsDemoBuilder.h"
 #include "game/scenes/ArtGalleryBuilder.h"
+#include "game/scenes/FrontendSceneBuilder.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PatternCheckBuilder.h"
+#include "game/scenes/RunPanelShowcase.h"
+#include "game/scenes/StartupSceneBuilder.h"
 
 #include <charconv>
 #include <cstdio>
@@ -31,7 +35,22 @@ std::vector<std::string> SplitList(std::string_view v) {
 void RegisterGameScenes() {
     // A scene with nothing in it: smoke tests and timing of the bare frame loop.
     engine::SceneManager::RegisterScene("Empty", [](engine::Scene&) {});
-    // With --check-patterns the first scene is the pattern checker, whichever scene is named.
+    // The first scene: the loading screen and the sign-in; it loads the menus when its bar is full.
+    engine::SceneManager::RegisterScene("Startup", [](engine::Scene& scene) {
+        if (PatternChecker::requested)
+            BuildPatternCheckScene(scene);
+        else
+            BuildStartupScene(scene);
+    });
+    // The menus: the main screen, the skin carousel, and the way into a run.
+    engine::SceneManager::RegisterScene("Frontend", BuildFrontendScene);
+    // The menus opened on the skin carousel: on the worn skin, and one card further right.
+    engine::SceneManager::RegisterScene("FrontendSkins",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 0); });
+    engine::SceneManager::RegisterScene("FrontendSkinsNext",
+                                        [](engine::Scene& s) { BuildFrontendSkinsGallery(s, 1); });
+    // With --check-patterns the first scene is the pattern checker, whichever of the start-up and
+    // the run is named.
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& scene) {
         if (PatternChecker::requested)
             BuildPatternCheckScene(scene);
@@ -42,9 +61,12 @@ void RegisterGameScenes() {
     engine::SceneManager::RegisterScene("PatternCheckCase", BuildPatternCheckCase);
     // Every piece of art, and the hero's animations in each skin.
     engine::SceneManager::RegisterScene("ArtGallery", BuildArtGallery);
+    // The ads debug screen: initialise, load and show both kinds of ad by hand.
+    engine::SceneManager::RegisterScene("AdsDemo", BuildAdsDemo);
 }
 
 void RegisterGameOptions() {
+    RegisterAdsDemoOptions();
     engine::ExtraOption skin;
     skin.name = "--skin";
     skin.valueName = "N";
@@ -61,7 +83,9 @@ void RegisterGameOptions() {
 
     engine::ExtraOption autoplay;
     autoplay.name = "--autoplay";
-    autoplay.help = "let the reference autopilot play the run (it presses the same controls)";
+    autoplay.help =
+        "play the whole game by itself: wait in the start-up, press run in the menus (every fifth visit "
+        "wear the next owned skin first), play the run with the reference autopilot, back to the menus";
     autoplay.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
         return {};
@@ -121,6 +145,19 @@ void RegisterGameOptions() {
         return {};
     };
     engine::CommandLine::AddOption(untilDeath);
+    engine::ExtraOption panel;
+    panel.name = "--show-panel";
+    panel.valueName = "NAME";
+    panel.help = "open one of the run's panels a second into the run: pause, popup, countdown, saveme, "
+                 "result, jump, crouch";
+    panel.apply = [](std::string_view v) -> std::string {
+        if (!RunPanelShowcase::IsKnown(std::string(v)))
+            return "needs pause, popup, countdown, saveme, result, jump or crouch, not '" + std::string(v) +
+                   "'";
+        RunPanelShowcase::panel = std::string(v);
+        return {};
+    };
+    engine::CommandLine::AddOption(panel);
 
     engine::ExtraOption table;
     table.name = "--difficulty-table";

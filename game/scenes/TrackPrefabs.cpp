@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/app/LayersInfo.h"
+#include "game/run/TutorialTrigger.h"
 #include "game/scenes/SceneParts.h"
 #include "game/world/FallingPlatform.h"
 #include "game/world/FallingPlatformCollisionChecker.h"
@@ -325,11 +326,12 @@ Prefab CameraActionPrefab() {
 }
 
 Prefab TutorialTriggerPrefab() {
-    return {"TutorialTrigger", [](Transform* parent) {
-                GameObject* root = GameObject::Create("TutorialTrigger", parent);
-                AddSensor(*root, {1.0f, 6.0f}, {0.0f, 0.0f});
-                return root;
-            }};
+    return {
+        "TutorialTrigger", [](Transform* parent) {
+            GameObject* root = GameObject::Create("TutorialTrigger", parent);
+            root->AddComponent<TutorialTrigger>()->_collider = AddSensor(*root, {1.0f, 6.0f}, {0.0f, 0.0f});
+            return root;
+        }};
 }
 
 } // namespace

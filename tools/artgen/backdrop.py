@@ -8,7 +8,8 @@ HAZE = "#CDEFFF"
 
 
 def sky():
-    w, h = 1600, 1400
+    # Wide enough for the widest phones (21:9) at the largest camera size.
+    w, h = 2400, 1400
     sv = Svg(w, h)
     sv.defs.append(lin_grad("sky", [(0, "#3FA9EE"), (0.55, "#8ED3F7"), (1, "#DDF4FF")]))
     sv.add(rect(0, 0, w, h, fill="url(#sky)"))
@@ -21,7 +22,10 @@ def sky():
             parts.append(circle(x + bx * s, y + by * s, r * s, fill="#FFFFFF"))
         parts.append(rect(x - 50 * s, y + 10 * s, 230 * s, 48 * s, fill="#FFFFFF", rx=24 * s))
         return parts
-    for x, y, s in ((180, 260, 0.9), (620, 160, 0.6), (980, 380, 1.05), (1380, 220, 0.7), (420, 620, 0.55), (1240, 700, 0.5)):
+    # No cloud in the middle of the upper sky: the score sits there on every screen and camera
+    # size, and white digits need the blue behind them.
+    for x, y, s in ((160, 420, 0.8), (580, 300, 0.9), (1820, 280, 0.75), (1700, 520, 0.9), (730, 560, 0.6),
+                    (1640, 780, 0.5), (820, 800, 0.55), (2150, 460, 0.8)):
         sv.add(*cloud(x, y, s))
     return sv
 

@@ -165,9 +165,10 @@ TEST_F(GameControllerTest, EndOfRunWritesBestScoreLeaderboardAndCoins) {
     ASSERT_FALSE(cloud.calls.empty());
     EXPECT_NE(cloud.calls.front().find("leaderboard {"), std::string::npos) << cloud.calls.front(); // created
 
-    // The same score again: no leaderboard write.
+    // The same score again: no leaderboard write. (The interface ends a run once; the
+    // bookkeeping itself is called again here.)
     cloud.calls.clear();
-    ui->PublishNewPlayerInfo();
+    gc->SaveNewPlayerData();
     for (const auto& call : cloud.calls)
         EXPECT_EQ(call.find("leaderboard"), std::string::npos) << call;
     Player::ProgressManager::SetCloudDatabaseLookup(nullptr);

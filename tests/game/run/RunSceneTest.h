@@ -14,6 +14,7 @@
 #include "game/character/CharacterState.h"
 #include "game/player/ProgressManager.h"
 #include "game/run/GameController.h"
+#include "game/run/TutorialController.h"
 #include "game/scenes/SceneRegistry.h"
 #include "tests/support/EngineTest.h"
 
@@ -35,6 +36,11 @@ protected:
         EngineTest::SetUp();
         Player::ProgressManager::Reset();
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainScene"));
+        // The track starts with the tutorial stretch as for a new player, but its lessons' slow
+        // motion would stretch every timed check there: they are switched off unless asked for.
+        if (!tutorialLessons)
+            if (auto* tutorial = engine::GameObject::FindObjectOfType<TutorialController>())
+                tutorial->SetEnabled(false);
         gc = GameController::GetInstance();
         hero = CharacterState::Instance();
         camera = CameraController::GetInstance();
@@ -64,6 +70,8 @@ protected:
     }
     static void Seconds(float s) { engine::Application::RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
 
+    /// Whether the tutorial's lessons (hints and slow motion) run.
+    bool tutorialLessons = false;
     int screenWidth = 1280;
     int screenHeight = 720;
     GameController* gc = nullptr;

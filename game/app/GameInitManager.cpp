@@ -1,0 +1,110 @@
+#include "game/app/GameInitManager.h"
+
+#include "engine/ui/Text.h"
+#include "game/cloud/ICloudLoginManager.h"
+#include "game/player/ProgressManager.h"
+
+using Player::ProgressManager;
+using ZorvGames::PlayerSystem::Firebase::ICloudLoginManager;
+using ZorvGames::PlayerSystem::Firebase::LoginStatus;
+
+namespace Zorv::InnerCore {
+
+void GameInitManager::OnEnable() {
+    if (_started)
+        return;
+    _started = true;
+    StartRoutine(StartUp());
+}
+
+const std::string& GameInitManager::ShownText() const {
+    static const std::string none;
+    return textLoading ? textLoading->text() : none;
+}
+
+void GameInitManager::SetText(const std::string& text, bool inQueue) {
+    if (text.empty() || text == ShownText())
+        return;
+    if (!inQueue) {
+        if (textLoading)
+            textLoading->SetText(text);
+        return;
+    }
+    if (_textRoutine) {
+        _textQueue.push_back(text);
+        ++_count;
+        return;
+    }
+    _textRoutine = StartRoutine(ShowQueuedTexts(text));
+}
+
+engine::Routine GameInitManager::ShowQueuedTexts(std::string text) {
+    _textQueue.push_back(std::move(text));
+    ++_count;
+    while (!_textQueue.empty()) {
+        if (textLoading)
+            textLoading->SetText(_textQueue.front());
+        _textQueue.pop_front();
+        --_count;
+        co_await engine::WaitForSeconds{QUEUED_TEXT_SECONDS};
+    }
+    _textRoutine = {};
+}
+
+std::string GameInitManager::CheckLoginStatus() const {
+    switch (ICloudLoginManager::Current().loginStatus()) {
+    case LoginStatus::Loading:
+        return "Loading...";
+    case LoginStatus::NeedToSignIn:
+        return "Sign In:";
+    case LoginStatus::SignInAsGuest:
+    case LoginStatus::LinkingGuest:
+        return "Sign In as a Guest...";
+    case LoginStatus::SignInByServices:
+    case LoginStatus::LinkingServices:
+        return "Sign In via Facebook...";
+    case LoginStatus::LoadingSaveData:
+        return "Loading Save Data...";
+    default:
+        return std::string();
+    }
+}
+
+engine::Routine GameInitManager::StartUp() {
+    ProgressManager::Init();
+    ICloudLoginManager& cloud = ICloudLoginManager::Current();
+    // The manager outlives this scene: a second start-up must not wire it twice.
+    ProgressManager::OnLastTimeChanged.Remove(&cloud, &ICloudLoginManager::OnLastTimeChanged);
+    ProgressManager::OnDataChanged.Remove(&cloud, &ICloudLoginManager::OnDataChanged);
+    ProgressManager::OnDataPartChanged.Remove(&cloud, &ICloudLoginManager::OnDataPartChanged);
+    ProgressManager::OnLastTimeChanged.Add(&cloud, &ICloudLoginManager::OnLastTimeChanged);
+    ProgressManager::OnDataChanged.Add(&cloud, &ICloudLoginManager::OnDataChanged);
+    ProgressManager::OnDataPartChanged.Add(&cloud, &ICloudLoginManager::OnDataPartChanged);
+    cloud.Init();
+    cloud.onCreateUser.Remove(&cloud, &ICloudLoginManager::OnNewUserCreated);
+    cloud.onUserSingIn.Remove(&cloud, &ICloudLoginManager::OnUserSingIn);
+    cloud.onPlayerData.Remove(&cloud, &ICloudLoginManager::OnPlayerData);
+    cloud.onCreateUser.Add(&cloud, &ICloudLoginManager::OnNewUserCreated);
+    cloud.onUserSingIn.Add(&cloud, &ICloudLoginManager::OnUserSingIn);
+    cloud.onPlayerData.Add(&cloud, &ICloudLoginManager::OnPlayerData);
+    cloud.SetLoginStatus(LoginStatus::Loading);
+    ShowLoading();
+
+    while (!cloud.IsSocialProviderReady())
+        co_await engine::WaitForSeconds{SOCIAL_POLL_SECONDS};
+    cloud.SignIn(cloud.GetSocialUserId());
+
+    while (cloud.loginStatus() != LoginStatus::Complete && cloud.IsInternetConnected()) {
+        co_await engine::NextFrame{};
+        SetText(CheckLoginStatus(), false);
+    }
+
+    const std::string& name = ProgressManager::playerData().UserName;
+    if (!name.empty())
+        SetText("Welcome, " + name + "!", false);
+    co_await engine::WaitForSeconds{GREETING_SECONDS};
+    _finished = true;
+    onCompleteAuthorization.Invoke();
+}
+
+} // namespace Zorv::InnerCore

@@ -1,0 +1,160 @@
+#include "game/autopilot/MenuAutopilot.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Report.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "game/menus/SkinChooser.h"
+#include "game/menus/SkinChooserObject.h"
+#include "game/player/ProgressManager.h"
+#include "game/run/RunControls.h"
+#include "game/run/UIController.h"
+
+using Player::ProgressManager;
+
+namespace {
+engine::Ref<MenuAutopilot> g_instance;
+} // namespace
+
+void MenuAutopilot::EnsureForAutoplay() {
+    if (!RunControls::autoplay || g_instance)
+        return;
+    engine::GameObject* go = engine::GameObject::Create("MenuAutopilot");
+    engine::GameObject::DontDestroyOnLoad(go);
+    go->AddComponent<MenuAutopilot>();
+}
+
+MenuAutopilot* MenuAutopilot::Instance() { return g_instance.get(); }
+
+void MenuAutopilot::Awake() {
+    g_instance = this;
+    engine::SceneManager::activeSceneChanged().Add(this, &MenuAutopilot::OnSceneChanged);
+    engine::Report::SetProvider("flow", [this] {
+        engine::Json flow = engine::Json::object();
+        flow["runs"] = _runs;
+        flow["frontendVisits"] = _frontendVisits;
+        flow["skinsWorn"] = _skinsWorn;
+        flow["wornSkin"] = ProgressManager::playerData().Settings.CurrentSkin;
+        flow["coins"] = ProgressManager::playerData().Currencies.Coins;
+        flow["scenesVisited"] = _visited;
+        engine::Json visits = engine::Json::object();
+        for (const auto& [name, n] : _visits)
+            visits[name] = n;
+        flow["sceneVisits"] = visits;
+        engine::Json loads = engine::Json::object();
+        for (const auto& [name, t] : _loads)
+            loads[name] = {{"count", t.count},
+                           {"meanSeconds", t.count > 0 ? t.total / t.count : 0.0},
+                           {"longestSeconds", t.longest}};
+        flow["sceneLoadSeconds"] = loads;
+        return flow;
+    });
+    // Made inside a scene's builder: the switch that follows reports that scene as the first.
+}
+
+void MenuAutopilot::OnDestroy() {
+    engine::SceneManager::activeSceneChanged().Remove(this, &MenuAutopilot::OnSceneChanged);
+    engine::Report::RemoveProvider("flow");
+    if (g_instance.get() == this)
+        g_instance.reset();
+}
+
+void MenuAutopilot::OnSceneChanged(const std::string&, engine::Scene& scene) { Begin(scene.name()); }
+
+void MenuAutopilot::Begin(const std::string& scene) {
+    if (_visited.size() < LISTED_SCENES)
+        _visited.push_back(scene);
+    ++_visits[scene];
+    LoadTimes& t = _loads[scene];
+    const double seconds = engine::SceneManager::lastLoadSeconds();
+    ++t.count;
+    t.total += seconds;
+    t.longest = std::max(t.longest, seconds);
+    StopAllRoutines();
+    if (scene == "Frontend")
+        StartRoutine(PlayFrontend());
+    else if (scene == "MainScene") {
+        ++_runs;
+        StartRoutine(LeaveEndedRun());
+    }
+    // "Startup": nothing to press; the loading bar loads the menus.
+}
+
+bool MenuAutopilot::Press(const char* buttonName) {
+    engine::GameObject* go = engine::GameObject::Find(buttonName);
+    engine::Button* button = go != nullptr ? go->GetComponent<engine::Button>() : nullptr;
+    if (button == nullptr || !button->Submit()) {
+        engine::Log::Warning(std::string("MenuAutopilot: the button '") + buttonName + "' cannot be pressed");
+        return false;
+    }
+    return true;
+}
+
+engine::Routine MenuAutopilot::PlayFrontend() {
+    ++_frontendVisits;
+    co_await engine::WaitForSecondsRealtime{MENU_WAIT};
+    if (_frontendVisits % SKINS_EVERY == 0)
+        co_await WearNextOwnedSkin();
+    Press("RunButton");
+}
+
+engine::Routine MenuAutopilot::WearNextOwnedSkin() {
+    if (!Press("SkinsButton"))
+        co_return;
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    auto* chooser = engine::GameObject::FindObjectOfType<SkinChooser>();
+    const auto& player = ProgressManager::playerData();
+    if (chooser != nullptr) {
+        // The owned skin after the worn one, in carousel order.
+        const auto& cards = chooser->skinObjects;
+        const int n = static_cast<int>(cards.size());
+        int wornAt = -1;
+        for (int i = 0; i < n; ++i)
+            if (cards[static_cast<std::size_t>(i)] &&
+                static_cast<int>(cards[static_cast<std::size_t>(i)]->Skin) == player.Settings.CurrentSkin)
+                wornAt = i;
+        int target = -1;
+        for (int k = 1; k < n && target < 0; ++k) {
+            const int i = (wornAt + k + n) % n;
+            if (cards[static_cast<std::size_t>(i)] &&
+                player.CheckOwnedSkin(cards[static_cast<std::size_t>(i)]->Skin))
+                target = i;
+        }
+        // The arrow keys move the carousel, as a player's would; Return presses the card's button.
+        for (int guard = 0; target >= 0 && chooser->selectedIndex() != target && guard < 2 * n; ++guard) {
+            const engine::KeyCode key =
+                target > chooser->selectedIndex() ? engine::KeyCode::RightArrow : engine::KeyCode::LeftArrow;
+            engine::Input::InjectKey(key, true);
+            engine::Input::InjectKey(key, false);
+            co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        }
+        if (target >= 0 && chooser->selectedIndex() == target) {
+            SkinChooserObject* card = cards[static_cast<std::size_t>(target)].get();
+            engine::Button* confirm = card != nullptr && card->_confirmButton
+                                          ? card->_confirmButton->GetComponent<engine::Button>()
+                                          : nullptr;
+            if (confirm != nullptr && confirm->Submit())
+                ++_skinsWorn;
+            co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        }
+    }
+    Press("SkinsBackButton");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+}
+
+engine::Routine MenuAutopilot::LeaveEndedRun() {
+    // The run's own result screen is not there yet: once the run has ended, the menus come back.
+    engine::Ref<UIController> ui = engine::GameObject::FindObjectOfType<UIController>();
+    if (!ui)
+        co_return;
+    while (ui && !ui->runEnded())
+        co_await engine::NextFrame{};
+    if (!ui)
+        co_return;
+    co_await engine::WaitForSecondsRealtime{RUN_END_WAIT};
+    engine::SceneManager::LoadScene("Frontend");
+}

@@ -1,0 +1,59 @@
+#include "game/menus/FrontendFocus.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FocusNavigator.h"
+#include "game/menus/FrontendUIController.h"
+#include "game/menus/SkinChooser.h"
+#include "game/menus/SkinChooserObject.h"
+#include "game/menus/SkinsScreen.h"
+
+void FrontendFocus::Start() {
+    if (!navigator)
+        return;
+    navigator->onBack.Add(this, &FrontendFocus::Back);
+    engine::Ref<SkinsScreen> screen = skinsScreen;
+    engine::Ref<SkinChooser> carousel = chooser;
+    navigator->interceptMove = [screen, carousel](int dx, int) {
+        if (!screen || !carousel || !screen->isShown() || dx == 0)
+            return false;
+        carousel->Taped(dx);
+        return true;
+    };
+}
+
+void FrontendFocus::OnDestroy() {
+    if (navigator) {
+        navigator->onBack.Remove(this, &FrontendFocus::Back);
+        navigator->interceptMove = nullptr;
+    }
+}
+
+void FrontendFocus::Back() {
+    if (!controller || controller->currentScreen() == nullptr)
+        return;
+    if (skinsScreen && controller->currentScreen() == skinsScreen.get() && chooser)
+        chooser->TrySaveSkin();
+    if (controller->currentScreen() != controller->_mainScreen.get())
+        controller->GoToMainScreen();
+}
+
+void FrontendFocus::Update() {
+    if (!navigator)
+        return;
+    engine::Button* first = runButton.get();
+    if (skinsScreen && skinsScreen->isShown() && chooser && !chooser->skinObjects.empty()) {
+        const auto& card = chooser->skinObjects[static_cast<std::size_t>(chooser->selectedIndex())];
+        first = card && card->_confirmButton ? card->_confirmButton->GetComponent<engine::Button>() : nullptr;
+    }
+    navigator->firstSelected = first;
+    // A new middle card (or the screen just opened): its button takes the focus.
+    const int middle = skinsScreen && skinsScreen->isShown() && chooser ? chooser->selectedIndex() : -1;
+    if (middle != _focusedCard && first != nullptr && first->gameObject().activeInHierarchy() &&
+        first->IsInteractable()) {
+        navigator->Select(first);
+        _focusedCard = middle;
+    } else if (middle < 0) {
+        _focusedCard = -1;
+    }
+}
