@@ -335,7 +335,7 @@ CameraController* BuildRunCamera(float clearBehind, bool scenery) {
             int order;
         };
         for (const Row& row : {Row{"CityFar", "backdrop/city_far_", 32.0f, -0.4f, 50.0f, 0.6f, -90},
-                               Row{"StreetNear", "backdrop/street_near_", 24.0f, -0.6f, 40.0f, 0.25f, -80}}) {
+                               Row{"StreetNear", "backdrop/street_near_", 24.0f, -6.6f, 40.0f, 0.25f, -80}}) {
             GameObject* rowObject = GameObject::Create(std::string(row.name) + "Row");
             for (int i = 0; i < 4; ++i) {
                 GameObject* piece = GameObject::Create(row.name, &rowObject->transform());
