@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autopilot/MenuAutopilot.h"
+#include "game/character/CharacterAnimationController.h"
 #include "game/character/CharacterState.h"
 #include "game/menus/FrontendUIController.h"
 #include "game/menus/MainScreen.h"
@@ -346,13 +347,10 @@ TEST_F(FrontendTest, TheKeyboardAloneBuysAWornSkinAndStartsARunInIt) {
     Key(KeyCode::Return);
     Application::RunFrame();
     ASSERT_EQ(SceneName(), "MainScene");
-    auto* figure = CharacterState::Instance()
-                       ->gameObject()
-                       .transform()
-                       .Find("Figure")
-                       ->gameObject()
-                       .GetComponent<Armature>();
+    // The figure the hero's animation controller drives, one of his figures by skin.
+    Armature* figure = CharacterState::Instance()->_charAnimCtrl->armature();
     ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->gameObject().activeInHierarchy());
     EXPECT_EQ(figure->skin(), SkinCatalogue::SkinName(skin)) << "the run wears the worn skin";
 }
 
@@ -362,12 +360,8 @@ TEST_F(FrontendTest, TheSkinOptionOverridesTheWornSkinInTheRun) {
     for (const auto& [option, expected] : table) {
         SetRunSkin(option);
         ASSERT_TRUE(SceneManager::LoadSceneNow("MainScene"));
-        auto* figure = CharacterState::Instance()
-                           ->gameObject()
-                           .transform()
-                           .Find("Figure")
-                           ->gameObject()
-                           .GetComponent<Armature>();
+        Armature* figure = CharacterState::Instance()->_charAnimCtrl->armature();
+        ASSERT_NE(figure, nullptr) << option;
         EXPECT_EQ(figure->skin(), expected) << option;
     }
 }
