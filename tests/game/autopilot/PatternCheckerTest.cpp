@@ -86,6 +86,17 @@ void CopyAssets(const fs::path& assets) {
         fs::copy_file(entry.path(), assets / "patterns" / entry.path().filename());
 }
 
+/// Checks the named patterns at the given speeds with the assets in that folder; the report.
+engine::Json CheckWith(const testing_support::TempDir& assets, const std::string& only,
+                       const std::string& speeds, int expectedExit) {
+    const fs::path report = assets / "report.json";
+    EXPECT_EQ(RunGame("--headless --no-render --check-patterns --check-only " + only + " --check-speeds " +
+                          speeds + " --data-dir " + assets.path().string() + " --report " + report.string(),
+                      "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
+              expectedExit);
+    return ReadReport(report);
+}
+
 } // namespace
 
 TEST(PatternChecker, APatternThatLoopsAfterAContinueFailsTheCheck) {
@@ -101,13 +112,7 @@ TEST(PatternChecker, APatternThatLoopsAfterAContinueFailsTheCheck) {
                     {"PlatformType": "TripleStaticPlatform", "Position": [19.5, 0]},
                     {"PlatformType": "SingleStaticPlatform", "Position": [24.5, 0]}],
       "obstacles": [{"Obsticle": "Sign", "Position": [18.5, 0]}]})";
-    const fs::path report = assets / "report.json";
-    EXPECT_EQ(RunGame("--headless --no-render --check-patterns --check-only loop_pit --check-speeds 1.45"
-                      " --data-dir " +
-                          assets.path().string() + " --report " + report.string(),
-                      "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
-              1);
-    const engine::Json r = ReadReport(report);
+    const engine::Json r = CheckWith(assets, "loop_pit", "1.45", 1);
     ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
     int plain = 0, loops = 0;
     for (const auto& result : r["patternCheck"]["results"]) {
@@ -142,15 +147,7 @@ TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
         << R"({"Difficulty": "Hard", "PatternSizeX": 30,
       "platforms": [{"PlatformType": "TripleStaticPlatform", "Position": [4.5, 0]},
                     {"PlatformType": "TripleStaticPlatform", "Position": [25.5, 0]}]})";
-    const fs::path report = assets / "report.json";
-    EXPECT_EQ(
-        RunGame(
-            "--headless --no-render --check-patterns --check-only impossible_gap,easy_bins --check-speeds 1"
-            " --data-dir " +
-                assets.path().string() + " --report " + report.string(),
-            "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
-        1);
-    const engine::Json r = ReadReport(report);
+    const engine::Json r = CheckWith(assets, "impossible_gap,easy_bins", "1", 1);
     ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
     // One plain run of each, and runs with a continue at their hazards: all of the impossible
     // gap's fail, all of easy_bins' pass.
