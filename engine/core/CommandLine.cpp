@@ -101,6 +101,8 @@ Result<AppOptions> CommandLine::Parse(const std::vector<std::string>& args) {
                 if (std::string error = extra.apply ? extra.apply(optionValue) : std::string();
                     !error.empty())
                     return fail(extra.name + ": " + error);
+                if (extra.impliesHeadless)
+                    o.headless = true;
                 handled = true;
                 break;
             }

@@ -43,6 +43,9 @@ struct ExtraOption {
     /// With more than one, applyValues receives them in order instead of apply.
     int valueCount = 1;
     std::function<std::string(const std::vector<std::string>& values)> applyValues{};
+    /// The option makes a run that needs no window (a checker that only prints): the run is
+    /// headless as if --headless were given, so it also works where there is no display.
+    bool impliesHeadless = false;
 };
 
 class CommandLine {

@@ -1,7 +1,9 @@
 #include "game/autopilot/Autopilot.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -13,9 +15,43 @@
 #include "game/run/UIController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+const std::vector<AutopilotProfile>& AutopilotProfile::All() {
+    // People: a press lands 180 or 300 ms after the moment it was needed by the look of things,
+    // spread by a fifth of that, and one press in a hundred (or fifty) is never made.
+    static const std::vector<AutopilotProfile> all = {
+        {"reference", 0.0f, 0.0f, 0.0f},
+        {"human180", 0.18f, 0.036f, 0.01f},
+        {"human300", 0.30f, 0.06f, 0.02f},
+    };
+    return all;
+}
+
+const AutopilotProfile* AutopilotProfile::Find(std::string_view name) {
+    for (const AutopilotProfile& p : All())
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
 void Autopilot::Awake() { _instance = this; }
+
+void Autopilot::TakeRunSettings() {
+    profile = runSettings.profile;
+    blindFor = runSettings.blindFor;
+    blindEvery = runSettings.blindEvery;
+    quitAtDeath = runSettings.quitAtDeath;
+    // Its own generator, seeded from the run's: the track the run lays stays the reference's.
+    _rng.seed(engine::Random::NextUInt());
+}
+
+bool Autopilot::LookingAway(double now) const {
+    if (blind)
+        return true;
+    return blindEvery > 0.0f && std::fmod(now, static_cast<double>(blindEvery)) < blindFor;
+}
 
 void Autopilot::Start() {
     _hero = CharacterState::Instance();
@@ -74,6 +110,10 @@ HeroSnapshot Autopilot::Snapshot(CharacterState& hero, float dt) {
         _carrierLast = now;
     }
     s.carrierVx = parent != nullptr ? _carrierVx : 0.0f;
+    // (Not always grounded: at a step his ground probe may start inside the higher block.)
+    s.blocked = !hero.StopedMoving() && parent == nullptr && dt > 0.0f && std::fabs(s.vy) < 0.01f &&
+                std::fabs(s.x - _lastSnapX) < 0.01f;
+    _lastSnapX = s.x;
     return s;
 }
 
@@ -85,11 +125,12 @@ void Autopilot::PressControls() {
     }
     CharacterState* hero = _hero.get();
     GameController* gc = GameController::GetInstance();
-    if (hero == nullptr || gc == nullptr || hero->IsDead() || !gc->IsGameStarted()) {
+    const double now = engine::Time::time();
+    if (hero == nullptr || gc == nullptr || hero->IsDead() || !gc->IsGameStarted() || LookingAway(now)) {
         ReleaseAll();
+        _pendingCount = 0;
         return;
     }
-    const double now = engine::Time::time();
     if (_startedAt < 0.0)
         _startedAt = now;
     if (playSeconds > 0.0f && now - _startedAt > playSeconds)
@@ -110,8 +151,19 @@ void Autopilot::PressControls() {
         _lastStandUpTime = now;
         return; // stand up first; what comes next is decided from there
     }
-    if (!gc->IsCameraFolloving())
-        return; // the controls are refused until the camera follows
+    if (!hero->ControlsAccepted())
+        return; // the controls are refused until the camera follows (or a save)
+    if (_pendingCount > 0) {
+        // A person has decided and waits for the hand to follow.
+        if (now >= _pending[0].at) {
+            const PendingPress press = _pending[0];
+            _pending[0] = _pending[1];
+            --_pendingCount;
+            if (!press.missed)
+                Execute(press, s.grounded, now);
+        }
+        return;
+    }
     // A jump takes effect at the next physics step: until it has, what the sensors say is stale,
     // and a second press would add its force in the same step (a jump of twice the height).
     if (engine::Time::fixedStepCount() <= _jumpStep + 1)
@@ -123,8 +175,13 @@ void Autopilot::PressControls() {
     m.dt = engine::Time::fixedDeltaTime();
     const float mass = hero->_characterRb ? hero->_characterRb->mass() : 1.0f;
     m.jumpAcceleration = hero->_jumpVelocity / std::max(mass, 0.01f);
-    // A press now reaches the physics at the next frame's first step.
-    const float delay = std::max(m.dt, engine::Time::deltaTime());
+    // A press now reaches the physics at the next frame's first step; a person's press only
+    // after the reaction time (in game seconds: the game may run faster than real time).
+    // A person aims a little early, by twice the spread of his timing, so that a late press
+    // is rarely too late.
+    const float reaction = (profile.reaction + 2.0f * profile.timingNoise) * engine::Time::timeScale();
+    const float delay = std::max(m.dt, engine::Time::deltaTime()) + reaction;
+    _planner.followUpDelay = reaction;
     // The plan that let it wait last frame, moved to now.
     RunPlan hint = _waitPlan.Delayed(static_cast<float>(_waitPlanTime - now));
     const RunPlanner::Decision d = _planner.Decide(_sensor, s, delay, hint);
@@ -146,24 +203,77 @@ void Autopilot::PressControls() {
             d.plan.crouchAt, d.plan.crouchFor, d.outcome.survived, d.simulated);
         engine::Log::Debug(line);
     }
-    if (d.plan.crouchAt >= 0.0f && d.plan.crouchAt <= soon) {
+    const bool crouch = d.plan.crouchAt >= 0.0f && d.plan.crouchAt <= soon;
+    if (!crouch && !(d.plan.jumpAt >= 0.0f && d.plan.jumpAt <= soon))
+        return;
+    if (profile.reaction <= 0.0f && profile.timingNoise <= 0.0f && profile.missChance <= 0.0f) {
+        Execute({crouch, false, now, d.plan.crouchFor}, s.grounded, now);
+        return;
+    }
+    Schedule(d.plan, crouch, s.grounded, now);
+}
+
+void Autopilot::Schedule(const RunPlan& plan, bool crouch, bool grounded, double now) {
+    const float scale = engine::Time::timeScale();
+    std::normal_distribution<float> noise(0.0f, std::max(profile.timingNoise, 1e-6f));
+    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
+    // The first press after the reaction time, give or take; the plan's next one keeps its
+    // distance to it, a little less exactly.
+    const double first = now + std::max(0.0f, profile.reaction + noise(_rng)) * scale;
+    const float step = 2.0f * engine::Time::fixedDeltaTime();
+    _pendingCount = 0;
+    if (crouch) {
+        const float hold = std::max(0.1f, plan.crouchFor + 0.5f * std::fabs(noise(_rng)) * scale);
+        Queue({true, chance(_rng) < profile.missChance, first, hold});
+        if (plan.jumpAt > plan.crouchAt)
+            Queue({false, chance(_rng) < profile.missChance,
+                   first + std::max(hold + step, plan.jumpAt - plan.crouchAt + 0.5f * noise(_rng) * scale),
+                   0.0f});
+    } else {
+        Queue({false, chance(_rng) < profile.missChance, first, 0.0f});
+        if (plan.secondJumpAt > plan.jumpAt)
+            Queue({false, chance(_rng) < profile.missChance,
+                   first + std::max(step, plan.secondJumpAt - plan.jumpAt + 0.5f * noise(_rng) * scale),
+                   0.0f});
+    }
+    if (_pendingCount > 0 && _pending[0].at <= now) {
+        const PendingPress press = _pending[0];
+        _pending[0] = _pending[1];
+        --_pendingCount;
+        if (!press.missed)
+            Execute(press, grounded, now);
+    }
+}
+
+void Autopilot::Queue(PendingPress press) {
+    if (_pendingCount < static_cast<int>(_pending.size()))
+        _pending[static_cast<std::size_t>(_pendingCount++)] = press;
+}
+
+void Autopilot::Execute(const PendingPress& press, bool grounded, double now) {
+    if (press.crouch) {
         engine::Input::SetVirtualAction("Crouch", true);
         _crouchHeld = true;
-        _crouchUntil = now + d.plan.crouchFor;
+        _crouchUntil = now + press.crouchFor;
         ++_stats.crouches;
-    } else if (d.plan.jumpAt >= 0.0f && d.plan.jumpAt <= soon) {
-        engine::Input::SetVirtualAction("Jump", true);
-        _jumpHeld = true;
-        _lastJumpTime = now;
-        _jumpStep = engine::Time::fixedStepCount();
-        ++_stats.jumps;
-        if (!s.grounded)
-            ++_stats.airJumps;
+        return;
     }
+    engine::Input::SetVirtualAction("Jump", true);
+    _jumpHeld = true;
+    _lastJumpTime = now;
+    _jumpStep = engine::Time::fixedStepCount();
+    ++_stats.jumps;
+    if (!grounded)
+        ++_stats.airJumps;
 }
 
 void Autopilot::OnPlayerDead() {
     ReleaseAll();
+    _pendingCount = 0;
+    if (quitAtDeath) {
+        engine::Application::Quit(0);
+        return;
+    }
     if (continueAfterDeath)
         StartRoutine(ContinueRun());
 }

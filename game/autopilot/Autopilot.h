@@ -7,9 +7,39 @@
 #include "game/autopilot/RunPlanner.h"
 #include "game/autopilot/TrackSensor.h"
 
+#include <array>
 #include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class CharacterState;
+
+/// How the autopilot plays: exactly (the reference), or like a person, who sees a thing and
+/// presses some time later, not always at the same moment, and now and then not at all.
+struct AutopilotProfile {
+    std::string name = "reference";
+    /// Real seconds from the moment it decides to the moment the press lands.
+    float reaction = 0.0f;
+    /// Standard deviation of that moment, real seconds.
+    float timingNoise = 0.0f;
+    /// The chance that a decided press never happens.
+    float missChance = 0.0f;
+
+    /// The profiles by name ("reference", "human180", "human300"); nullptr for another name.
+    static const AutopilotProfile* Find(std::string_view name);
+    static const std::vector<AutopilotProfile>& All();
+};
+
+/// What the command line asks of the run's autopilot (--autoplay-profile, --autoplay-blind,
+/// --autoplay-until-death).
+struct AutopilotRunSettings {
+    AutopilotProfile profile;
+    float blindFor = 0.0f;
+    float blindEvery = 0.0f;
+    bool quitAtDeath = false;
+};
 
 /// The reference autopilot: reads the track ahead of the hero through ray casts and presses the
 /// same controls a player presses (the "Jump" and "Crouch" actions), at the last safe moment its
@@ -29,6 +59,20 @@ public:
     float playSeconds = 0.0f;
     /// Whether it has stopped pressing for this run (playSeconds passed).
     bool gaveUp() const { return _gaveUp; }
+    /// Looking away: it presses nothing (and lets go of what it holds) while set. The pattern
+    /// checker uses it to make a death at a hazard.
+    bool blind = false;
+    /// Also looking away for blindFor seconds of game time in every blindEvery (0: never).
+    float blindFor = 0.0f;
+    float blindEvery = 0.0f;
+    /// End the application at the first death (measurements of runs without continues).
+    bool quitAtDeath = false;
+    AutopilotProfile profile;
+
+    /// What the command line asks of the run's autopilot; the run scene's autopilot takes it
+    /// when it is created.
+    static inline AutopilotRunSettings runSettings;
+    void TakeRunSettings();
 
     /// Makes this frame's presses. Called by the run controls before they read the actions.
     void PressControls();
@@ -55,6 +99,21 @@ private:
     void OnPlayerDead();
     engine::Routine ContinueRun();
     void ReleaseAll();
+    bool LookingAway(double now) const;
+    /// A person's press: decided now, landing later (or never). A plan's presses (a jump and the
+    /// second one in the air, a crouch and the jump after it) are decided together, as a rhythm.
+    struct PendingPress {
+        bool crouch = false;
+        bool missed = false;
+        double at = 0.0;
+        float crouchFor = 0.0f;
+    };
+    void Schedule(const RunPlan& plan, bool crouch, bool grounded, double now);
+    void Queue(PendingPress press);
+    void Execute(const PendingPress& press, bool grounded, double now);
+    std::array<PendingPress, 2> _pending{};
+    int _pendingCount = 0;
+    std::mt19937 _rng{1u};
     HeroSnapshot Snapshot(CharacterState& hero, float dt);
 
     static inline engine::Ref<Autopilot> _instance;
@@ -78,4 +137,5 @@ private:
     engine::Ref<engine::Transform> _carrier;
     engine::Vector3 _carrierLast;
     float _carrierVx = 0.0f;
+    float _lastSnapX = -1e9f;
 };

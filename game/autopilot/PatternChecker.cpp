@@ -28,6 +28,12 @@ constexpr float kLeadInBase = 4.0f;
 constexpr float kLeadInStep = 1.9f;
 /// The hero has passed the pattern once he stands this far into the lead-out.
 constexpr float kPastEnd = 3.0f;
+/// A continue case: the autopilot looks away from this far before the hazard, for at most this
+/// long (a hazard that does not kill a hero who does nothing lets him go on); the continue comes
+/// this long after he fell.
+constexpr float kBlindLead = 4.0f;
+constexpr float kBlindFor = 3.0f;
+constexpr float kContinueDelay = 1.0f;
 
 std::string Format(const char* fmt, auto... args) {
     char buf[256];
@@ -36,6 +42,29 @@ std::string Format(const char* fmt, auto... args) {
 }
 
 } // namespace
+
+std::vector<float> PatternHazards(const PatternTemplate& pattern, float merge) {
+    std::vector<float> xs;
+    for (const PatternTemplate::PlatformPart& p : pattern.platforms) {
+        const float half = 1.5f * static_cast<float>(p.size);
+        xs.push_back(p.data.Position.x - half);
+        xs.push_back(p.data.Position.x + half);
+        for (const PatternTemplate::ObsticlePart& o : p.obsticles)
+            xs.push_back(p.data.Position.x + o.data.Position.x);
+    }
+    for (const PatternTemplate::ObsticlePart& o : pattern.obsticles)
+        xs.push_back(o.data.Position.x);
+    std::sort(xs.begin(), xs.end());
+    std::vector<float> out;
+    for (float x : xs) {
+        // The pattern's own ends join the lead-in and lead-out: nothing to die at there.
+        if (x < 1.0f || x > pattern.PatternSizeX - 1.0f)
+            continue;
+        if (out.empty() || x - out.back() >= merge)
+            out.push_back(x);
+    }
+    return out;
+}
 
 void BuildPatternCheckScene(engine::Scene&) {
     auto* go = engine::GameObject::Create("PatternChecker");
@@ -73,7 +102,10 @@ void PatternChecker::Start() {
             // Each speed of the table keeps its own lead-in, also when it is checked alone.
             const auto at = std::find(all.begin(), all.end(), speed);
             const int k = at == all.end() ? 0 : static_cast<int>(at - all.begin());
-            _cases.push_back({p, _library, speed, kLeadInBase + kLeadInStep * static_cast<float>(k % 7)});
+            const float leadIn = kLeadInBase + kLeadInStep * static_cast<float>(k % 7);
+            _cases.push_back({p, _library, speed, leadIn});
+            for (float hazard : PatternHazards(*p))
+                _cases.push_back({p, _library, speed, leadIn, hazard});
         }
     }
     if (_cases.empty()) {
@@ -110,6 +142,14 @@ void PatternChecker::Update() {
         _startHp = gc->GetCurrentHp();
         _errorsAtStart = engine::Log::errorCount();
         _lastX = hero->transform().position().x;
+        _deaths = 0;
+        _wasDead = false;
+        _blindSince = -1.0;
+        _blindOver = false;
+        if (Autopilot* pilot = Autopilot::Instance(); pilot && _case.hazardX >= 0.0f) {
+            pilot->continueAfterDeath = true;
+            pilot->continueDelay = kContinueDelay;
+        }
         gc->SetGameStarted();
         return;
     }
@@ -120,16 +160,45 @@ void PatternChecker::Update() {
     const float seconds = static_cast<float>(engine::Time::time() - _startTime);
     if (engine::Log::errorCount() > _errorsAtStart)
         return Finish(false, "an error was logged: " + engine::Log::firstErrors().back());
-    if (gc->GetCurrentHp() < _startHp)
+    if (_case.hazardX >= 0.0f) {
+        if (!ContinueCase(x))
+            return;
+    } else if (gc->GetCurrentHp() < _startHp)
         return Finish(false, Format("hit at x %.1f", x - _case.patternX));
     if (hero->IsDead())
         return Finish(false, Format("fell at x %.1f", x - _case.patternX));
     const bool grounded = hero->_groundChecker && hero->_groundChecker->IsGrounded();
     if (x > end + kPastEnd && grounded)
         return Finish(true, "");
-    // Twice the time a straight run takes, and some more for ferries.
-    if (seconds > 6.0f + 2.0f * (end + kPastEnd + 11.0f) / 6.0f)
+    // Twice the time a straight run takes, and some more for ferries (and for a continue).
+    const float extra = _case.hazardX >= 0.0f ? kBlindFor + kContinueDelay + 4.0f : 0.0f;
+    if (seconds > 6.0f + extra + 2.0f * (end + kPastEnd + 11.0f) / 6.0f)
         return Finish(false, Format("stuck at x %.1f", x - _case.patternX));
+}
+
+bool PatternChecker::ContinueCase(float x) {
+    CharacterState* hero = CharacterState::Instance();
+    Autopilot* pilot = Autopilot::Instance();
+    const bool dead = hero->IsDead();
+    if (dead && !_wasDead)
+        ++_deaths;
+    _wasDead = dead;
+    if (_deaths > 1) {
+        Finish(false, Format("died again after the continue, at x %.1f", x - _case.patternX));
+        return false;
+    }
+    if (pilot == nullptr)
+        return true;
+    const double now = engine::Time::time();
+    if (_deaths == 0 && !_blindOver && x >= _case.patternX + _case.hazardX - kBlindLead) {
+        if (_blindSince < 0.0)
+            _blindSince = now;
+        _blindOver = now - _blindSince > kBlindFor;
+    } else if (_deaths > 0) {
+        _blindOver = true;
+    }
+    pilot->blind = _blindSince >= 0.0 && !_blindOver;
+    return !dead; // a dead hero waits for the continue
 }
 
 void PatternChecker::Finish(bool passed, std::string reason) {
@@ -138,15 +207,20 @@ void PatternChecker::Finish(bool passed, std::string reason) {
     r.speed = _case.speed;
     r.passed = passed;
     r.reason = std::move(reason);
+    r.hazardX = _case.hazardX;
+    r.died = _deaths > 0;
     r.seconds = static_cast<float>(engine::Time::time() - _startTime);
     if (const Autopilot* pilot = Autopilot::Instance()) {
         r.jumps = pilot->stats().jumps;
         r.airJumps = pilot->stats().airJumps;
         r.crouches = pilot->stats().crouches;
     }
+    const std::string what =
+        r.hazardX < 0.0f ? std::string()
+                         : Format("  continue at %.1f%s", r.hazardX, r.died ? "" : " (no death there)");
     std::cout << Format("  %-24s %5.2fx  %-4s %5.1f s  jumps %2d (air %d)  crouches %d", r.pattern.c_str(),
                         r.speed, passed ? "pass" : "FAIL", r.seconds, r.jumps, r.airJumps, r.crouches)
-              << (passed ? "" : "  " + r.reason) << "\n";
+              << what << (passed ? "" : "  " + r.reason) << "\n";
     _results.push_back(std::move(r));
     NextCase();
 }
@@ -164,6 +238,10 @@ void PatternChecker::Done() {
         j["jumps"] = r.jumps;
         j["airJumps"] = r.airJumps;
         j["crouches"] = r.crouches;
+        if (r.hazardX >= 0.0f) {
+            j["continueAt"] = r.hazardX;
+            j["diedThere"] = r.died;
+        }
         if (!r.passed)
             j["reason"] = r.reason;
         list.push_back(j);

@@ -12,6 +12,10 @@ constexpr float kHazardMargin = 0.06f;
 /// start and still land on it (the one-way platforms' rule).
 constexpr float kStandTolerance = 0.08f;
 constexpr float kLandTolerance = 0.05f;
+/// How far into a block's side the hero may be pushed and still be against its wall.
+constexpr float kWallDepth = 0.35f;
+/// Standing against a wall longer than this is as bad as running into one.
+constexpr float kStuckFor = 0.3f;
 /// A platform under the hero that moves back and forth is followed for this long, then held
 /// where it would be.
 constexpr float kBackAndForthLookahead = 0.25f;
@@ -100,8 +104,14 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     // When each falling platform began to fall (or will, once he lands on it).
     std::array<float, 64> fallStart{};
     int startUnder = -1;
+    std::uint64_t againstAtStart = 0; // block walls he already stands against
+    float blockedFor = 0.0f;
     for (int i = 0; i < world.count() && i < 64; ++i) {
         const TrackSensor::Body& b = world.body(i);
+        if ((start.grounded || start.blocked) && b.block && y < b.box.top - kLandTolerance &&
+            y + m.feet.top > b.box.bottom && x + m.feet.right >= b.box.left - kStandTolerance &&
+            x + m.feet.right <= b.box.left + kWallDepth)
+            againstAtStart |= std::uint64_t{1} << i;
         fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
         if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 &&
             x + m.feet.right > b.box.left && x + m.feet.left < b.box.right &&
@@ -175,6 +185,7 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
         float carrier = start.carrierVx;
         if (grounded && standing >= 0)
             carrier = world.body(standing).velocity.x;
+        const float prevX = x;
         x += (m.runSpeed + carrier) * m.dt;
         if (!grounded) {
             if (!jumpedNow)
@@ -202,6 +213,19 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
                 continue;
             }
             const bool overlaps = feet.bottom < box.top && box.bottom < feet.top;
+            // A brick block's sides are walls: coming from its left below its top, he stops
+            // against it (and, in the air, goes on rising or falling along it).
+            if (b.block && overlaps && y < box.top - kLandTolerance &&
+                prevX + m.feet.right <= box.left + kWallDepth) {
+                x = std::min(x, box.left - m.feet.right);
+                // Standing against it from the start is where he is, not how a plan ends; staying
+                // there is.
+                if (grounded) {
+                    blockedFor += m.dt;
+                    wall = wall || (againstAtStart & bit) == 0 || blockedFor > first + kStuckFor;
+                }
+                continue;
+            }
             if (!overlaps && !(grounded && std::fabs(y - box.top) <= kStandTolerance))
                 passing &= ~bit;
             if ((passing & bit) != 0)
@@ -367,7 +391,7 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
     for (const RunPlan& p : kFollowUps) {
         if (p.crouchAt >= 0.0f && !crouches)
             continue;
-        const PlanOutcome o = shorter.Simulate(world, settled, p, false);
+        const PlanOutcome o = shorter.Simulate(world, settled, p.Delayed(followUpDelay), false);
         if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
             best = o;
         if (best.end == PlanOutcome::End::Safe)
@@ -380,6 +404,9 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
                                         float actionDelay, const RunPlan& hint) const {
     Decision d;
     const float earliestLater = actionDelay + slack;
+    // Against a wall, later looks just as good as now for ever: he acts at once.
+    if (start.blocked)
+        return DecideNow(world, start, actionDelay, d);
     if (!hint.empty() && (hint.jumpAt < 0.0f || hint.jumpAt >= earliestLater) &&
         (hint.crouchAt < 0.0f || hint.crouchAt >= earliestLater)) {
         const PlanOutcome o = Simulate(world, start, hint);
@@ -417,6 +444,21 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
             }
         }
     }
+    const Decision best = DecideNow(world, start, actionDelay, d, crouches);
+    // Act now only if that does better than anything left for later. With no clear way through
+    // anyway, a trouble that is still far off is left for later: what lies beyond what it sees,
+    // or what is still moving into place, may yet open one.
+    d = best;
+    const bool nowSafe = d.outcome.end == PlanOutcome::End::Safe;
+    d.wait = !(d.outcome.value > bestLater + 1e-3f) || (!nowSafe && run.survived >= kStillFarOff);
+    if (d.wait)
+        d.plan = RunPlan{}; // no plan to wait for in particular
+    return d;
+}
+
+RunPlanner::Decision RunPlanner::DecideNow(const TrackSensor& world, const HeroSnapshot& start,
+                                           float actionDelay, Decision d, bool crouches) const {
+    std::array<RunPlan, 24> plans{};
     float bestNow = -1.0f;
     const int now = Candidates(start, actionDelay, crouches, plans);
     for (int i = 0; i < now; ++i) {
@@ -428,12 +470,6 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
             d.outcome = o;
         }
     }
-    // Act now only if that does better than anything left for later. With no clear way through
-    // anyway, a trouble that is still far off is left for later: what lies beyond what it sees,
-    // or what is still moving into place, may yet open one.
-    const bool nowSafe = d.outcome.end == PlanOutcome::End::Safe;
-    d.wait = !(bestNow > bestLater + 1e-3f) || (!nowSafe && run.survived >= kStillFarOff);
-    if (d.wait)
-        d.plan = RunPlan{}; // no plan to wait for in particular
+    d.wait = bestNow < 0.0f;
     return d;
 }

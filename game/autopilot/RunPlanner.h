@@ -50,6 +50,8 @@ struct HeroSnapshot {
     float walkedOffY = 1e9f;
     /// Horizontal speed given him by what carries him (a moving platform or a ferry).
     float carrierVx = 0.0f;
+    /// He runs but does not move on: he stands against a wall.
+    bool blocked = false;
 };
 
 /// What the autopilot may do from now on: jump (and jump again in the air), or crouch for a
@@ -94,6 +96,9 @@ public:
     /// Waiting is only for plans that stay at least this clear of hazards and edges (world
     /// units); a closer call makes it act at once if that does better.
     float robustClearance = 0.15f;
+    /// Game seconds before a press can follow once he has settled after a plan (a person's
+    /// reaction time): the follow-up plans that judge what comes next start no sooner.
+    float followUpDelay = 0.0f;
 
     /// Plays a plan through the look-ahead. Once its presses are done and the hero is back on
     /// the ground with his jumps, what follows is judged by the best of a few follow-up plans
@@ -120,6 +125,9 @@ private:
     /// coarse: a handful only, for plans that start well ahead.
     int Candidates(const HeroSnapshot& s, float at, bool withCrouches, std::array<RunPlan, 24>& out,
                    bool coarse = false) const;
+    /// The best plan that starts now (wait only when there is none).
+    Decision DecideNow(const TrackSensor& world, const HeroSnapshot& start, float actionDelay, Decision d,
+                       bool crouches = false) const;
     /// The best outcome from a settled state over the time left.
     PlanOutcome BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled, float timeLeft) const;
 };

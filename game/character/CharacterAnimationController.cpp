@@ -109,6 +109,9 @@ Color CharacterAnimationController::MaterialColor() const {
 }
 
 void CharacterAnimationController::Fade() {
+    // A blink that starts while one runs replaces it: two cycles would fight over the colour.
+    engine::Tween::StopByName(gameObject(), "ColorChange");
+    engine::Tween::StopByName(gameObject(), "ColorChangeMain");
     engine::TweenOptions o;
     o.name = "ColorChange";
     o.time = 0.3f;

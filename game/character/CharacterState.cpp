@@ -88,7 +88,7 @@ void CharacterState::TurnOnState(CharacterStateEnum state) {
         break;
     case CharacterStateEnum::Hitted:
         CharacterHitted();
-        StartRoutine(SetPlayerInvincible());
+        StartInvincibility();
         break;
     case CharacterStateEnum::Dead:
         SetPlayerDead();
@@ -114,7 +114,7 @@ void CharacterState::TurnOffState(CharacterStateEnum state) {
         break;
     case CharacterStateEnum::HasShield:
         TurnOffShield();
-        StartRoutine(SetPlayerInvincible());
+        StartInvincibility();
         break;
     case CharacterStateEnum::StopedMoving:
         ContinueMoving();
@@ -125,7 +125,7 @@ void CharacterState::TurnOffState(CharacterStateEnum state) {
 }
 
 void CharacterState::Jump() {
-    if (crouchPressed || extraJumpsValue < 1 || !_gameController || !_gameController->IsCameraFolloving())
+    if (crouchPressed || extraJumpsValue < 1 || !ControlsAccepted())
         return;
     // A second press before the physics step has used the first jump's force is the same jump.
     if (_jumpForceStep == engine::Time::fixedStepCount())
@@ -153,7 +153,7 @@ void CharacterState::SetPickerShape(float offsetY, float height) {
 }
 
 void CharacterState::CrouchOn() {
-    if (!_gameController || !_gameController->IsCameraFolloving())
+    if (!ControlsAccepted())
         return;
     Zorv::Audio::SoundsAndMusicHolder::PlaySound(SFXSounds::ZezudSlide);
     SetPickerShape(-0.3f, 0.9f);
@@ -196,7 +196,7 @@ void CharacterState::StopBoosting() {
     _boosted = false;
     if (_charAnimCtrl)
         _charAnimCtrl->SwitchBoostBubble(false);
-    StartRoutine(SetPlayerInvincible());
+    StartInvincibility();
 }
 
 void CharacterState::TurnOnShield() {
@@ -232,7 +232,15 @@ void CharacterState::ContinueMoving() {
     transform().SetParent(nullptr); // a moving platform may have carried him
 }
 
-void CharacterState::TurnOnHitted() { StartRoutine(SetPlayerInvincible()); }
+void CharacterState::TurnOnHitted() { StartInvincibility(); }
+
+void CharacterState::StartInvincibility() {
+    // One period at a time: a new one (a hit, a boost's end, a save) replaces the running one, so
+    // he stays invincible and blinking until 2.5 s after the latest start.
+    if (_invincibility)
+        StopRoutine(_invincibility);
+    _invincibility = StartRoutine(SetPlayerInvincible());
+}
 
 engine::Routine CharacterState::SetPlayerInvincible() {
     _canBeHitted = false;
@@ -250,7 +258,14 @@ engine::Routine CharacterState::SetPlayerInvincible() {
         _saveChecker->SetEnabled(false);
 }
 
+bool CharacterState::ControlsAccepted() const {
+    if (_controlsAfterSave)
+        return true;
+    return _gameController && _gameController->IsCameraFolloving();
+}
+
 void CharacterState::CharacterHitted() {
+    _controlsAfterSave = false; // a knock-back waits for the camera again
     CrouchOff();
     _stopedMoving = true;
     if (_gameController)
@@ -294,6 +309,7 @@ void CharacterState::ResetCharacter() {
         _characterRb->SetGravityScale(1.0f);
     EndBoostOnDeath();
     _isDead = true;
+    _controlsAfterSave = false;
     if (_crouchChecker)
         _crouchChecker->SwitchCollider(true);
     transform().SetParent(nullptr);
@@ -344,7 +360,11 @@ void CharacterState::SaveCharacter() {
     }
     if (_groundChecker)
         _groundChecker->SwitchCollider(true);
-    StartRoutine(SetPlayerInvincible());
+    StartInvincibility();
+    // He comes back left of the screen, some way before the place he died at: he can jump and
+    // crouch at once, else the hazard that killed him would come before the camera's mark and
+    // kill him again, without end.
+    _controlsAfterSave = true;
     ActivateCharacter();
     if (_gameController && _gameController->GetCurrentHp() == 0.0f)
         _gameController->AddHp(1);

@@ -67,6 +67,9 @@ public:
     void ResetAllStates();
     void SetPlayerInStartPosition();
 
+    /// Jump and crouch are accepted: once the camera follows him, and at once after a save.
+    bool ControlsAccepted() const;
+
     bool HasShield() const { return _hasHelmet; }
     void SetHasShield(bool v) { _hasHelmet = v; }
     bool CanBeHitted() const { return _canBeHitted; }
@@ -93,6 +96,9 @@ private:
     // The fixed step whose physics update will carry the last jump force: forces add up until a
     // step applies them, so a second jump before that step would double the first one's height.
     std::int64_t _jumpForceStep = -1;
+    // Set by a save until the next death or knock-back.
+    bool _controlsAfterSave = false;
+    engine::RoutineHandle _invincibility;
 
     void Jump();
     void CrouchOn();
@@ -104,6 +110,7 @@ private:
     void TurnOnShield();
     void CharacterHitted();
     void SetPickerShape(float offsetY, float height);
+    void StartInvincibility();
     engine::Routine SetPlayerInvincible();
     engine::Routine DelayBeforContinueMoving();
 

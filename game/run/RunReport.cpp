@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
@@ -91,7 +92,12 @@ void RunReport::Start() {
         }
         engine::Json places = engine::Json::array();
         for (const DeathPlace& d : _deathPlaces)
-            places.push_back({{"x", d.x}, {"pattern", d.pattern}, {"inPattern", d.inPattern}});
+            places.push_back({{"x", d.x},
+                              {"pattern", d.pattern},
+                              {"inPattern", d.inPattern},
+                              {"seconds", d.seconds},
+                              {"score", d.score},
+                              {"difficultyStep", d.step}});
         run["deathPlaces"] = places;
         const float km = (_farthestX - _startX) / 1000.0f;
         run["deathsPerKm"] = km > 0.0f ? static_cast<double>(_deaths) / km : 0.0;
@@ -108,6 +114,12 @@ void RunReport::CountDeath() {
     // He is still where he fell out of the world.
     DeathPlace d;
     d.x = hero->transform().position().x;
+    if (_startedAt >= 0.0)
+        d.seconds = static_cast<float>(engine::Time::unscaledTime() - _startedAt);
+    if (GameController* gc = GameController::GetInstance()) {
+        d.score = gc->currentScore();
+        d.step = std::max(0, gc->difficultyIndex() - 1);
+    }
     if (track != nullptr)
         for (const auto& p : track->existingPatterns())
             if (p && d.x >= p->PositionX() && d.x < p->PositionX() + p->PatternSizeX) {
@@ -123,6 +135,8 @@ void RunReport::Update() {
         _farthestX = std::max(_farthestX, hero->transform().position().x);
     // A hit costs a hit point, or the shield.
     if (GameController* gc = GameController::GetInstance()) {
+        if (_startedAt < 0.0 && gc->IsGameStarted())
+            _startedAt = engine::Time::unscaledTime();
         const float hp = gc->GetCurrentHp();
         if (hp < _lastHp)
             _hits += static_cast<int>(_lastHp - hp + 0.5f);

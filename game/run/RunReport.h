@@ -27,11 +27,16 @@ private:
         float x = 0.0f;
         std::string pattern;
         float inPattern = 0.0f;
+        /// Real seconds since the run started, the score and the difficulty step then.
+        float seconds = 0.0f;
+        int score = 0;
+        int step = 0;
     };
     static constexpr std::size_t kKeptDeaths = 20;
     std::vector<DeathPlace> _deathPlaces;
 
     float _startX = 0.0f;
+    double _startedAt = -1.0;
     float _farthestX = 0.0f;
     float _lastHp = 0.0f;
     int _deaths = 0;

@@ -338,7 +338,7 @@ CameraController* BuildRunCamera(float clearBehind, bool scenery) {
             int order;
         };
         for (const Row& row : {Row{"CityFar", "backdrop/city_far_", 32.0f, -0.4f, 50.0f, 0.6f, -90},
-                               Row{"StreetNear", "backdrop/street_near_", 24.0f, -0.6f, 40.0f, 0.25f, -80}}) {
+                               Row{"StreetNear", "backdrop/street_near_", 24.0f, -6.6f, 40.0f, 0.25f, -80}}) {
             GameObject* rowObject = GameObject::Create(std::string(row.name) + "Row");
             for (int i = 0; i < 4; ++i) {
                 GameObject* piece = GameObject::Create(row.name, &rowObject->transform());
@@ -483,6 +483,7 @@ void BuildMainScene(Scene&) {
     if (RunControls::autoplay) {
         auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         pilot->continueAfterDeath = RunControls::autoplayContinues;
+        pilot->TakeRunSettings();
         // The autopilot's own continue stands in for the offer in long measuring runs;
         // otherwise the panels are played too.
         if (!RunControls::autoplayContinues) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/SceneManager.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/autopilot/PatternChecker.h"
 #include "game/run/RunControls.h"
 #include "game/scenes/AdsDemoBuilder.h"
@@ -15,6 +16,7 @@
 #include "game/world/DifficultyInfoHolder.h"
 
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -106,6 +108,49 @@ void RegisterGameOptions() {
     };
     engine::CommandLine::AddOption(continues);
 
+    engine::ExtraOption profile;
+    profile.name = "--autoplay-profile";
+    profile.valueName = "NAME";
+    profile.help =
+        "with --autoplay, play as reference (exact), human180 or human300 (a person's reaction time, "
+        "timing noise and missed presses)";
+    profile.apply = [](std::string_view v) -> std::string {
+        const AutopilotProfile* p = AutopilotProfile::Find(v);
+        if (p == nullptr)
+            return "needs reference, human180 or human300, not '" + std::string(v) + "'";
+        RunControls::autoplay = true;
+        Autopilot::runSettings.profile = *p;
+        return {};
+    };
+    engine::CommandLine::AddOption(profile);
+
+    engine::ExtraOption blind;
+    blind.name = "--autoplay-blind";
+    blind.valueName = "A/B";
+    blind.help = "with --autoplay, look away (press nothing) for A seconds of game time in every B";
+    blind.apply = [](std::string_view v) -> std::string {
+        const std::string text(v);
+        float a = 0.0f, b = 0.0f;
+        char slash = 0;
+        if (std::sscanf(text.c_str(), "%f%c%f", &a, &slash, &b) != 3 || slash != '/' || !(a > 0.0f) ||
+            !(b > a))
+            return "needs A/B with 0 < A < B, such as 4/20, not '" + text + "'";
+        RunControls::autoplay = true;
+        Autopilot::runSettings.blindFor = a;
+        Autopilot::runSettings.blindEvery = b;
+        return {};
+    };
+    engine::CommandLine::AddOption(blind);
+
+    engine::ExtraOption untilDeath;
+    untilDeath.name = "--autoplay-until-death";
+    untilDeath.help = "with --autoplay, end the game at the first death (runs without continues)";
+    untilDeath.apply = [](std::string_view) -> std::string {
+        RunControls::autoplay = true;
+        Autopilot::runSettings.quitAtDeath = true;
+        return {};
+    };
+    engine::CommandLine::AddOption(untilDeath);
     engine::ExtraOption panel;
     panel.name = "--show-panel";
     panel.valueName = "NAME";
@@ -140,6 +185,7 @@ void RegisterGameOptions() {
         PatternChecker::requested = true;
         return {};
     };
+    check.impliesHeadless = true; // it only prints: no window, and no display needed
     engine::CommandLine::AddOption(check);
 
     engine::ExtraOption only;

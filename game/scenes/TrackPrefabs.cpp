@@ -52,6 +52,10 @@ BoxCollider2D* AddSensor(GameObject& go, Vector2 size, Vector2 offset) {
     return AddBox(go, size, offset, true);
 }
 
+/// The solid sides of a brick block: how thick, and how far under its top they start.
+constexpr float kBrickWallThickness = 0.25f;
+constexpr float kBrickWallDrop = 0.05f;
+
 const char* SizeName(int size) { return size == 1 ? "single" : size == 2 ? "double" : "triple"; }
 
 Prefab StaticPlatform(PlatformType type, int size) {
@@ -63,8 +67,20 @@ Prefab StaticPlatform(PlatformType type, int size) {
                 p->Size = size;
                 AddSprite(*root, std::string("platforms/static_") + SizeName(size) + ".svg", {0.5f, 1.0f},
                           kPlatformOrder);
-                // The whole brick body is solid from above; from below and the sides it lets him pass.
-                AddSurface(*root, 3.0f * static_cast<float>(size), 1.5f);
+                // The brick body is solid from above and lets him jump up through it from below.
+                const float width = 3.0f * static_cast<float>(size);
+                AddSurface(*root, width, 1.5f);
+                // Its sides are walls, as the bricks look: a hero who runs into one stops against
+                // it instead of sinking into the block and through its open bottom. They end a
+                // little under the top, so that feet running or landing on the top never catch them.
+                for (const float side : {-1.0f, 1.0f}) {
+                    GameObject* wall = Child(root->transform(), side < 0.0f ? "SideLeft" : "SideRight");
+                    wall->SetLayer(LayersInfo::WhatIsGround);
+                    AddBox(*wall, {kBrickWallThickness, 1.5f - kBrickWallDrop},
+                           {side * (width - kBrickWallThickness) / 2.0f,
+                            -kBrickWallDrop - (1.5f - kBrickWallDrop) / 2.0f},
+                           false);
+                }
                 return root;
             }};
 }

@@ -14,11 +14,20 @@ engine::GameObject* ParentObjectOf(const engine::Collider2D& collider) {
     return parent != nullptr ? &parent->gameObject() : nullptr;
 }
 
+/// How far below the deck's top a rider's root may be and still ride.
+constexpr float kBelowDeck = 0.15f;
+
 } // namespace
 
 void MovingPlatformTriggerChecker::OnTriggerEnter2D(engine::Collider2D& other) {
-    if (engine::GameObject* rider = ParentObjectOf(other); rider != nullptr && Parent)
-        rider->transform().SetParent(Parent.get());
+    engine::GameObject* rider = ParentObjectOf(other);
+    if (rider == nullptr || !Parent)
+        return;
+    // Only a rider on the deck: one below it (on a save platform in the gap under the bridge)
+    // would be dragged down with it into the ground that follows.
+    if (rider->transform().position().y < Parent->position().y - kBelowDeck)
+        return;
+    rider->transform().SetParent(Parent.get());
 }
 void MovingPlatformTriggerChecker::OnTriggerExit2D(engine::Collider2D& other) {
     if (other.gameObject().CompareTag("PlayerCrouchCollider"))

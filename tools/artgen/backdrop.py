@@ -5,6 +5,9 @@ from common import *
 
 BG_INK = "#6A6182"   # softened outline of the near row
 HAZE = "#CDEFFF"
+# A green fence: every skin (white and grey ones too) stands out against it.
+FENCE = "#7FAE9C"
+PIT_DEPTH = 600
 
 
 def sky():
@@ -148,10 +151,13 @@ def street_tree(x, base, s=1.0):
 
 
 def street_near(seed):
-    w, h = 2400, 500
+    # Below the fence's base the row drops into a dark canal wall (PIT units of 100 px deep):
+    # a gap in the track shows that drop, not a pavement at platform height, and the bottom of
+    # the screen is not left empty.
+    w, h = 2400, 500 + PIT_DEPTH
     sv = Svg(w, h)
     rng = random.Random(seed)
-    base = h - 50
+    base = 450
     x = 120
     items = []
     while x < w - 260:
@@ -167,17 +173,20 @@ def street_near(seed):
     # fence along the front
     fence = []
     for fx in range(90, w - 80, 26):
-        fence.append(rect(fx, base - 46, 12, 46, fill="#FFFFFF", stroke=BG_INK, sw=2.5, rx=3))
-    fence.append(rect(80, base - 34, w - 160, 8, fill="#FFFFFF", stroke=BG_INK, sw=2.5))
+        fence.append(rect(fx, base - 46, 12, 46, fill=FENCE, stroke=BG_INK, sw=2.5, rx=3))
+    fence.append(rect(80, base - 34, w - 160, 8, fill=FENCE, stroke=BG_INK, sw=2.5))
     sv.add(*items)
     sv.add(*fence)
     for sx in (0, w):
         sv.add(*street_tree(sx, base, 1.0))
-    sv.add(rect(-10, base, w + 20, 20, fill="#CFC8DA", stroke=BG_INK))
-    sv.add(rect(-10, base + 20, w + 20, 40, fill="#A89FBE"))
-    sv.add(line(-10, base + 20, w + 10, base + 20, stroke=BG_INK, sw=3))
-    for px_ in range(60, w, 120):
-        sv.add(line(px_, base + 2, px_, base + 18, stroke="#A89FBE", sw=3))
+    sv.defs.append(lin_grad("pit", [(0, "#5A4F75"), (0.35, "#3C3354"), (1, "#231D33")]))
+    sv.add(rect(-10, base, w + 20, h - base + 10, fill="url(#pit)"))
+    # Stone courses of the canal wall, fading with depth.
+    for i, cy in enumerate(range(base + 60, h, 70)):
+        sv.add(line(-10, cy, w + 10, cy, stroke="#2A2340", sw=3, opacity=max(0.15, 0.6 - 0.08 * i)))
+        for jx in range((i % 2) * 90, w, 180):
+            sv.add(line(jx, cy - 70, jx, cy, stroke="#2A2340", sw=3, opacity=max(0.1, 0.45 - 0.07 * i)))
+    sv.add(rect(-10, base - 4, w + 20, 14, fill="#7B7096", stroke=BG_INK, sw=3))
     return sv
 
 

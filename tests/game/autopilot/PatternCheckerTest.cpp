@@ -72,9 +72,11 @@ TEST(PatternChecker, EveryShippedPatternPassesAtEverySpeed) {
     EXPECT_GE(patterns, 29u); // start, tutorial, 8 + 8 + 8 and 3 rewards at least
 }
 
-TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
-    // The game's assets, with one more pattern: a gap no jump crosses.
-    testing_support::TempDir assets;
+namespace {
+
+/// The game's assets in a temporary folder, with its own copy of the patterns (so that a test
+/// can add one).
+void CopyAssets(const fs::path& assets) {
     const fs::path real = testing_support::SourceDir() / "assets";
     for (const auto& entry : fs::directory_iterator(real))
         if (entry.path().filename() != "patterns")
@@ -82,21 +84,78 @@ TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
     fs::create_directory(assets / "patterns");
     for (const auto& entry : fs::directory_iterator(real / "patterns"))
         fs::copy_file(entry.path(), assets / "patterns" / entry.path().filename());
+}
+
+/// Checks the named patterns at the given speeds with the assets in that folder; the report.
+engine::Json CheckWith(const testing_support::TempDir& assets, const std::string& only,
+                       const std::string& speeds, int expectedExit) {
+    const fs::path report = assets / "report.json";
+    EXPECT_EQ(RunGame("--headless --no-render --check-patterns --check-only " + only + " --check-speeds " +
+                          speeds + " --data-dir " + assets.path().string() + " --report " + report.string(),
+                      "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
+              expectedExit);
+    return ReadReport(report);
+}
+
+} // namespace
+
+TEST(PatternChecker, APatternThatLoopsAfterAContinueFailsTheCheck) {
+    // Falling platforms carry the hero over a pit once; after a death at the sign behind them
+    // he comes back over the pit they have left, and dies again, as often as he is saved.
+    testing_support::TempDir assets;
+    CopyAssets(assets.path());
+    std::ofstream(assets / "patterns" / "loop_pit.json") << R"({"Difficulty": "Hard", "PatternSizeX": 26,
+      "platforms": [{"PlatformType": "DoubleStaticPlatform", "Position": [3, 0]},
+                    {"PlatformType": "FallingPlatform", "Position": [7.5, 0]},
+                    {"PlatformType": "FallingPlatform", "Position": [10.5, 0]},
+                    {"PlatformType": "FallingPlatform", "Position": [13.5, 0]},
+                    {"PlatformType": "TripleStaticPlatform", "Position": [19.5, 0]},
+                    {"PlatformType": "SingleStaticPlatform", "Position": [24.5, 0]}],
+      "obstacles": [{"Obsticle": "Sign", "Position": [18.5, 0]}]})";
+    const engine::Json r = CheckWith(assets, "loop_pit", "1.45", 1);
+    ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
+    int plain = 0, loops = 0;
+    for (const auto& result : r["patternCheck"]["results"]) {
+        if (!result.contains("continueAt")) {
+            ++plain;
+            EXPECT_TRUE(result["passed"].get<bool>()) << result.dump(); // it can be passed at all
+        } else if (!result["passed"].get<bool>()) {
+            EXPECT_TRUE(result["diedThere"].get<bool>()) << result.dump();
+            EXPECT_NE(result["reason"].get<std::string>().find("died again after the continue"),
+                      std::string::npos)
+                << result.dump();
+            ++loops;
+        }
+    }
+    EXPECT_EQ(plain, 1);
+    EXPECT_GE(loops, 1);
+}
+
+TEST(PatternChecker, ChecksWithoutADisplayAndWithoutHeadless) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(
+        RunGame("--check-patterns --check-only easy_bins --check-speeds 1 --data-dir " + dir.path().string(),
+                "env -u DISPLAY -u WAYLAND_DISPLAY"),
+        0);
+}
+
+TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
+    // The game's assets, with one more pattern: a gap no jump crosses.
+    testing_support::TempDir assets;
+    CopyAssets(assets.path());
     std::ofstream(assets / "patterns" / "impossible_gap.json")
         << R"({"Difficulty": "Hard", "PatternSizeX": 30,
       "platforms": [{"PlatformType": "TripleStaticPlatform", "Position": [4.5, 0]},
                     {"PlatformType": "TripleStaticPlatform", "Position": [25.5, 0]}]})";
-    const fs::path report = assets / "report.json";
-    EXPECT_EQ(
-        RunGame(
-            "--headless --no-render --check-patterns --check-only impossible_gap,easy_bins --check-speeds 1"
-            " --data-dir " +
-                assets.path().string() + " --report " + report.string(),
-            "PAWBOLT_ASSETS_DIR=" + assets.path().string()),
-        1);
-    const engine::Json r = ReadReport(report);
+    const engine::Json r = CheckWith(assets, "impossible_gap,easy_bins", "1", 1);
     ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
-    ASSERT_EQ(r["patternCheck"]["results"].size(), 2u);
-    for (const auto& result : r["patternCheck"]["results"])
+    // One plain run of each, and runs with a continue at their hazards: all of the impossible
+    // gap's fail, all of easy_bins' pass.
+    int plain = 0;
+    for (const auto& result : r["patternCheck"]["results"]) {
+        plain += result.contains("continueAt") ? 0 : 1;
         EXPECT_EQ(result["passed"].get<bool>(), result["pattern"] == "easy_bins") << result.dump();
+    }
+    EXPECT_EQ(plain, 2);
+    EXPECT_GT(r["patternCheck"]["results"].size(), 2u);
 }

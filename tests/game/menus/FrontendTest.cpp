@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autopilot/MenuAutopilot.h"
+#include "game/character/CharacterAnimationController.h"
 #include "game/character/CharacterState.h"
 #include "game/menus/FrontendUIController.h"
 #include "game/menus/MainScreen.h"
@@ -365,6 +366,7 @@ TEST_F(FrontendTest, TheKeyboardAloneBuysAWornSkinAndStartsARunInIt) {
     ASSERT_EQ(SceneName(), "MainScene");
     auto* figure = RunHeroFigure();
     ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->gameObject().activeInHierarchy());
     EXPECT_EQ(figure->skin(), SkinCatalogue::SkinName(skin)) << "the run wears the worn skin";
 }
 
@@ -375,6 +377,7 @@ TEST_F(FrontendTest, TheSkinOptionOverridesTheWornSkinInTheRun) {
         SetRunSkin(option);
         ASSERT_TRUE(SceneManager::LoadSceneNow("MainScene"));
         auto* figure = RunHeroFigure();
+        ASSERT_NE(figure, nullptr) << option;
         EXPECT_EQ(figure->skin(), expected) << option;
     }
 }

@@ -1,3 +1,4 @@
+#include "engine/anim/Tween.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -160,6 +161,48 @@ TEST_F(CharacterStateTest, BlinkEndsOnTheNormalColourAfterInvincibility) {
     EXPECT_FALSE(anim->armature()->GetColor() == anim->_mainColor); // pulsing
     Seconds(3.0f);
     EXPECT_TRUE(anim->armature()->GetColor() == anim->_mainColor);
+}
+
+TEST_F(CharacterStateTest, OverlappingInvincibilityIsOnePeriodWithOneBlinkFromTheLatestStart) {
+    StartRun();
+    auto* anim = hero->_charAnimCtrl.get();
+    ASSERT_NE(anim->armature(), nullptr);
+    hero->TurnOnHitted();
+    Seconds(1.0f);
+    hero->TurnOnHitted(); // a second period starts (a boost's end, a save) while the first runs
+    for (int frame = 0; frame < 60; ++frame) {
+        engine::Application::RunFrame();
+        ASSERT_LE(engine::Tween::Count(anim->gameObject()), 1) << "frame " << frame; // one blink cycle
+    }
+    // The first period would have ended 2.5 s after its start; the second one holds.
+    Seconds(0.7f); // 2.7 s after the first start, 1.7 s after the second
+    EXPECT_FALSE(hero->CanBeHitted());
+    EXPECT_EQ(engine::Tween::Count(anim->gameObject()), 1);
+    Seconds(1.0f); // 2.7 s after the second
+    EXPECT_TRUE(hero->CanBeHitted());
+    Seconds(0.7f);
+    EXPECT_TRUE(anim->armature()->GetColor() == anim->_mainColor);
+    EXPECT_EQ(engine::Tween::Count(anim->gameObject()), 0);
+}
+
+TEST_F(CharacterStateTest, ASavedHeroMayJumpAtOnceButAKnockBackWaitsForTheCamera) {
+    StartRun();
+    int deaths = 0;
+    hero->PlayerDead.Add([&] { ++deaths; });
+    hero->SetPlayerDead();
+    ASSERT_TRUE(RunUntil([&] { return deaths == 1; }, 600));
+    hero->SaveCharacter();
+    ASSERT_FALSE(gc->IsCameraFolloving()); // he comes back left of the screen
+    EXPECT_TRUE(hero->ControlsAccepted());
+    ASSERT_TRUE(RunUntil([this] { return hero->extraJumpsValue == 2; }, 300)); // landed
+    ASSERT_FALSE(gc->IsCameraFolloving());
+    hero->TurnOnState(CharacterStateEnum::Jumped);
+    EXPECT_TRUE(hero->jumped);
+    // A knock-back still takes the controls until the camera follows him again.
+    ASSERT_TRUE(RunUntil([this] { return gc->IsCameraFolloving() && hero->extraJumpsValue == 2; }, 600));
+    gc->AddHp(1);
+    hero->TurnOnState(CharacterStateEnum::Hitted);
+    EXPECT_FALSE(hero->ControlsAccepted());
 }
 
 TEST_F(CharacterStateTest, KeysDriveTheHeroOnceTheRunHasStarted) {
