@@ -68,13 +68,15 @@ protected:
 TEST_F(BadInputTest, ABadDifficultyTableExitsWithOneAndTheReportIsStillWritten) {
     // A table starting with the bytes FF FE once aborted the report (exit 134, empty file).
     const auto utf16 = Write("table.json", "\xFF\xFE{\"difficultyInfos\":[]}");
-    Outcome o = Run("--frames 30 --difficulty-table " + Quote(utf16.string()) + ReportArg());
+    Outcome o =
+        Run("--scene MainScene --frames 30 --difficulty-table " + Quote(utf16.string()) + ReportArg());
     EXPECT_EQ(o.exitCode, 1) << o.output;
     EXPECT_NE(o.output.find("table.json"), std::string::npos) << o.output;
     EXPECT_GE(Report()["errors"].get<int>(), 1);
 
     // The same through a path holding a byte that is not UTF-8.
-    o = Run("--frames 30 --difficulty-table " + Quote((_dir / "t\xFFx.json").string()) + ReportArg());
+    o = Run("--scene MainScene --frames 30 --difficulty-table " + Quote((_dir / "t\xFFx.json").string()) +
+            ReportArg());
     EXPECT_EQ(o.exitCode, 1) << o.output;
     EXPECT_FALSE(Report().is_null());
     EXPECT_EQ(o.output.find("looked in"), std::string::npos)
@@ -84,7 +86,8 @@ TEST_F(BadInputTest, ABadDifficultyTableExitsWithOneAndTheReportIsStillWritten) 
     for (const char* text : {R"({"difficultyInfos":[{"_maxScore":0,"_speedMultiplier":1e308}]})",
                              R"({"difficultyInfos":[{"_maxScore":0,"_speedMultiplierX":2}]})"}) {
         const auto file = Write("speed.json", text);
-        o = Run("--frames 600 --difficulty-table " + Quote(file.string()), "timeout -k 5 60");
+        o = Run("--scene MainScene --frames 600 --difficulty-table " + Quote(file.string()),
+                "timeout -k 5 60");
         EXPECT_EQ(o.exitCode, 1) << text << "\n" << o.output;
         EXPECT_NE(o.output.find("_speedMultiplier"), std::string::npos) << o.output;
     }
@@ -130,8 +133,8 @@ TEST_F(BadInputTest, ADesignerFileWithAnUnknownKeyStopsAHeadlessRunWithOne) {
         ASSERT_NE(brace, std::string::npos);
         text.insert(brace + 1, "\"speeed\": 2, ");
         std::ofstream(assets / file, std::ios::binary | std::ios::trunc) << text;
-        const Outcome o =
-            Run("--autoplay --frames 300 --seed 4", "PAWBOLT_ASSETS_DIR=" + Quote(assets.string()));
+        const Outcome o = Run("--scene MainScene --autoplay --frames 300 --seed 4",
+                              "PAWBOLT_ASSETS_DIR=" + Quote(assets.string()));
         EXPECT_EQ(o.exitCode, 1) << o.output;
         EXPECT_NE(o.output.find(file), std::string::npos) << o.output;
         EXPECT_NE(o.output.find("speeed"), std::string::npos) << o.output;
