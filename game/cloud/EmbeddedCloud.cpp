@@ -44,6 +44,9 @@ engine::Status EmbeddedCloud::Start() {
     options.rulesFile = _options.rulesFile;
     options.remoteConfigFile = _options.remoteConfigFile;
     options.threads = _options.threads;
+    // The game's own client reconnects over loopback in microseconds, and a connection some other
+    // program left open then holds up the game's shutdown for one second at most.
+    options.keepAliveSeconds = 1;
     if (_options.minimalPasswordHashing)
         options.passwordLimits = server::PasswordHasher::Minimal();
     options.log = [](const std::string& line) { engine::Log::Warning("[Cloud] " + line); };
