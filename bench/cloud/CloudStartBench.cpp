@@ -28,10 +28,15 @@ const fs::path& BenchFolder() {
     return folder;
 }
 
-void StartOverANewFolder(benchmark::State& state) {
+/// Times Start alone, each iteration over a new folder or over the one the first start made.
+void TimeStarts(benchmark::State& state, bool newFolder) {
+    fs::remove_all(BenchFolder());
+    if (!newFolder && !EmbeddedCloud(Options(BenchFolder())).Start().ok())
+        state.SkipWithError("the first start failed");
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(BenchFolder());
+        if (newFolder)
+            fs::remove_all(BenchFolder());
         EmbeddedCloud cloud(Options(BenchFolder()));
         state.ResumeTiming();
         if (engine::Status st = cloud.Start(); !st.ok()) {
@@ -44,27 +49,11 @@ void StartOverANewFolder(benchmark::State& state) {
     }
     fs::remove_all(BenchFolder());
 }
+
+void StartOverANewFolder(benchmark::State& state) { TimeStarts(state, true); }
 BENCHMARK(StartOverANewFolder)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void StartOverAnExistingFolder(benchmark::State& state) {
-    fs::remove_all(BenchFolder());
-    {
-        EmbeddedCloud first(Options(BenchFolder()));
-        if (!first.Start().ok())
-            state.SkipWithError("the first start failed");
-    }
-    for (auto _ : state) {
-        EmbeddedCloud cloud(Options(BenchFolder()));
-        if (engine::Status st = cloud.Start(); !st.ok()) {
-            state.SkipWithError(st.error().c_str());
-            break;
-        }
-        state.PauseTiming();
-        cloud.Stop();
-        state.ResumeTiming();
-    }
-    fs::remove_all(BenchFolder());
-}
+void StartOverAnExistingFolder(benchmark::State& state) { TimeStarts(state, false); }
 BENCHMARK(StartOverAnExistingFolder)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void FirstReachabilityAnswer(benchmark::State& state) {
