@@ -72,6 +72,7 @@ bool PawboltServer::Start(std::string& error) {
     const int threads = std::max(1, _options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.set_payload_max_length(_options.maxBodyBytes);
+    http.set_keep_alive_timeout(std::max(1, _options.keepAliveSeconds));
     parts->accounts->Register(http);
     parts->database->Register(http);
     parts->remoteConfig->Register(http);

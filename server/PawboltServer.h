@@ -35,6 +35,9 @@ struct ServerOptions {
     int maxDepth = 32;
     /// Request worker threads.
     int threads = 8;
+    /// Seconds an idle kept-alive connection is held open. Stop waits for a worker that holds one
+    /// until this runs out, so an embedded server keeps it short.
+    int keepAliveSeconds = 5;
     /// Milliseconds since 1970 (UTC); the system clock when empty. Tests move it.
     Clock clock;
     /// Where start-up, refusal and request lines go (never a password, token or key); stderr

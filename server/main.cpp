@@ -18,8 +18,8 @@ void Usage(std::ostream& out) {
            "  --bind ADDRESS         listen address (default 127.0.0.1)\n"
            "  --port N               port; 0 picks a free one and prints it (default 9099)\n"
            "  --data DIR             data folder: pawbolt.db and token-secret (default ./pawbolt-data)\n"
-           "  --rules FILE           database rules (default server/database.rules.json)\n"
-           "  --remote-config FILE   Remote Config template (default server/remote-config.json)\n"
+           "  --rules FILE           database rules (default assets/cloud/database.rules.json)\n"
+           "  --remote-config FILE   Remote Config template (default assets/cloud/remote-config.json)\n"
            "  --project ID           project id in tokens (default pawbolt-local)\n"
            "  --signups-per-minute N new accounts per client address per minute; 0 = no limit (default 30)\n"
            "  --legacy-login-errors  answer EMAIL_NOT_FOUND / INVALID_PASSWORD instead of\n"
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     server::ServerOptions options;
     options.port = 9099;
     options.dataDir = "pawbolt-data";
-    options.rulesFile = std::string(PAWBOLT_SERVER_DIR) + "/database.rules.json";
-    options.remoteConfigFile = std::string(PAWBOLT_SERVER_DIR) + "/remote-config.json";
+    options.rulesFile = std::string(PAWBOLT_CLOUD_DIR) + "/database.rules.json";
+    options.remoteConfigFile = std::string(PAWBOLT_CLOUD_DIR) + "/remote-config.json";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {

@@ -22,7 +22,8 @@
 
 namespace {
 
-const std::filesystem::path RULES = std::filesystem::path(PAWBOLT_SOURCE_DIR) / "server/database.rules.json";
+const std::filesystem::path RULES =
+    std::filesystem::path(PAWBOLT_SOURCE_DIR) / "assets/cloud/database.rules.json";
 
 int64_t EntryCount() {
     const char* text = std::getenv("PAWBOLT_BENCH_ENTRIES");
@@ -69,7 +70,7 @@ server::ServerOptions OneThread(const std::filesystem::path& data) {
     server::ServerOptions options;
     options.dataDir = data;
     options.rulesFile = RULES;
-    options.remoteConfigFile = std::filesystem::path(PAWBOLT_SOURCE_DIR) / "server/remote-config.json";
+    options.remoteConfigFile = std::filesystem::path(PAWBOLT_SOURCE_DIR) / "assets/cloud/remote-config.json";
     options.threads = 1;
     options.signUpsPerMinute = 0;
     options.log = [](const std::string&) {};

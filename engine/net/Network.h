@@ -14,6 +14,11 @@ namespace engine {
 /// when no host is configured, and always with --offline. Tests can force either answer.
 class Network {
 public:
+    /// The value of "cloud.host" that asks the game to start its own cloud in-process (the
+    /// shipped default). The game replaces the setting with the address it bound before NetModule
+    /// starts; NetModule checks nothing while the setting still holds this value.
+    static constexpr const char* EMBEDDED_HOST = "embedded";
+
     static bool IsReachable();
 
     /// Starts (or restarts) the background check of `host` ("http://127.0.0.1:8787",

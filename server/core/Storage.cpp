@@ -1,6 +1,8 @@
 #include "server/core/Storage.h"
 
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 namespace server {
 
@@ -81,7 +83,21 @@ Storage::Storage(const std::filesystem::path& file) {
         throw StorageError("cannot open the database file " + file.string() + ": " + reason);
     }
     sqlite3_busy_timeout(_db, 5000);
-    Exec("PRAGMA journal_mode=WAL");
+    // Switching a new file to WAL needs it to itself, and SQLite answers "locked" at once rather
+    // than waiting when another connection opens it at the same moment (two servers starting over
+    // one new data folder): try again for as long as the busy timeout would wait.
+    for (int attempt = 0;; ++attempt) {
+        const int code = sqlite3_exec(_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            break;
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt == 500) {
+            const std::string reason = sqlite3_errmsg(_db);
+            sqlite3_close(_db);
+            _db = nullptr;
+            throw StorageError("cannot open the database file " + file.string() + " in WAL mode: " + reason);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
 }

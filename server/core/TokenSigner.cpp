@@ -2,10 +2,12 @@
 
 #include "server/core/Crypto.h"
 
+#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace server {
 
@@ -13,28 +15,49 @@ namespace {
 
 constexpr size_t SECRET_BYTES = 32;
 
+std::string ReadExistingSecret(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the token secret " + file.string());
+    std::string secret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        throw std::runtime_error("cannot read the token secret " + file.string());
+    if (secret.size() != SECRET_BYTES)
+        throw std::runtime_error("the token secret " + file.string() + " is not " +
+                                 std::to_string(SECRET_BYTES) +
+                                 " bytes long; delete it to make a new one "
+                                 "(every issued token then stops working)");
+    return secret;
+}
+
 std::string ReadSecret(const std::filesystem::path& file) {
-    if (std::filesystem::exists(file)) {
-        std::ifstream in(file, std::ios::binary);
-        std::string secret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            throw std::runtime_error("cannot read the token secret " + file.string());
-        if (secret.size() != SECRET_BYTES)
-            throw std::runtime_error("the token secret " + file.string() + " is not " +
-                                     std::to_string(SECRET_BYTES) +
-                                     " bytes long; delete it to make a new one "
-                                     "(every issued token then stops working)");
-        return secret;
-    }
+    if (std::filesystem::exists(file))
+        return ReadExistingSecret(file);
+    // Two servers may start over one new data folder at once (two copies of the game, each with its
+    // embedded cloud): each writes its own temporary file and links it into place, which fails when
+    // the other was first, so both end up with the one secret on disk, never a half-written file.
     std::string secret = Crypto::RandomBytes(SECRET_BYTES);
-    const auto temporary = file.string() + ".new";
+    const auto temporary = file.string() + ".new-" + Crypto::Base64UrlEncode(Crypto::RandomBytes(9));
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         ::chmod(temporary.c_str(), 0600);
         out.write(secret.data(), static_cast<std::streamsize>(secret.size()));
-        if (!out)
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temporary);
             throw std::runtime_error("cannot write the token secret " + temporary);
+        }
     }
+    if (::link(temporary.c_str(), file.c_str()) == 0) {
+        std::filesystem::remove(temporary);
+        return secret;
+    }
+    const int failure = errno;
+    if (failure == EEXIST) {
+        std::filesystem::remove(temporary);
+        return ReadExistingSecret(file);
+    }
+    // A file system without hard links: a plain rename (the last of two racing starts wins).
     std::filesystem::rename(temporary, file);
     return secret;
 }

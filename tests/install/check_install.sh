@@ -36,9 +36,13 @@ assert report["frames"] == 300, report["frames"]
 assert report["errors"] == 0, report["firstErrors"]
 assert report["assetsFrom"] == "installed", report["assetsFrom"]
 assert os.path.realpath(report["assetsDir"]) == os.path.join(root, "share", "pawbolt"), report["assetsDir"]
+# The embedded cloud found its rules and template in the installed data and is online.
+assert report["cloud"]["mode"] == "embedded", report["cloud"]
+assert report["cloud"]["reachable"] is True, report["cloud"]
 PY
   # The player's data went to the XDG data folder, not next to the program.
   [ -f "$work/home/data/pawbolt/prefs.db" ] || fail "no preference store in \$XDG_DATA_HOME/pawbolt"
+  [ -f "$work/home/data/pawbolt/cloud/pawbolt.db" ] || fail "no embedded cloud data in \$XDG_DATA_HOME/pawbolt/cloud"
   "$program" --version | grep -q '^pawbolt [0-9]' || fail "--version does not print the version"
   # Every option --help lists is in the man page.
   local man="$root/share/man/man6/pawbolt.6"
@@ -48,7 +52,8 @@ PY
   done
   for f in share/applications/com.zorv.pawbolt.desktop share/metainfo/com.zorv.pawbolt.metainfo.xml \
            share/icons/hicolor/scalable/apps/com.zorv.pawbolt.svg share/icons/hicolor/256x256/apps/com.zorv.pawbolt.png \
-           share/pawbolt/generated/sounds/jump.wav share/pawbolt/data/settings.json; do
+           share/pawbolt/generated/sounds/jump.wav share/pawbolt/data/settings.json \
+           share/pawbolt/cloud/database.rules.json share/pawbolt/cloud/remote-config.json; do
     [ -s "$root/$f" ] || fail "missing $f"
   done
   if command -v desktop-file-validate >/dev/null; then

@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         server::ServerOptions options;
         options.dataDir = _dataDir / "cloud";
-        options.rulesFile = testing_support::SourceDir() / "server/database.rules.json";
-        options.remoteConfigFile = testing_support::SourceDir() / "server/remote-config.json";
+        options.rulesFile = testing_support::SourceDir() / "assets/cloud/database.rules.json";
+        options.remoteConfigFile = testing_support::SourceDir() / "assets/cloud/remote-config.json";
         options.passwordLimits = server::PasswordHasher::Minimal();
         options.signUpsPerMinute = 0;
         options.log = [](const std::string&) {};

@@ -115,7 +115,7 @@ TEST_F(RemoteConfigTemplateTest, NoFileServesNoTemplate) {
 }
 
 TEST_F(RemoteConfigTemplateTest, TheProjectTemplateCarriesTheBalanceRecordKeys) {
-    std::ifstream in(std::string(PAWBOLT_SOURCE_DIR) + "/server/remote-config.json");
+    std::ifstream in(std::string(PAWBOLT_SOURCE_DIR) + "/assets/cloud/remote-config.json");
     std::stringstream text;
     text << in.rdbuf();
     std::string version;

@@ -133,7 +133,8 @@ TEST(DatabaseRules, GrantsCascadeDownAndValidationCoversAncestorsAndChildren) {
 }
 
 TEST(DatabaseRules, TheProjectRulesFileLoads) {
-    const auto rules = DatabaseRules::Load(std::string(PAWBOLT_SOURCE_DIR) + "/server/database.rules.json");
+    const auto rules =
+        DatabaseRules::Load(std::string(PAWBOLT_SOURCE_DIR) + "/assets/cloud/database.rules.json");
     ASSERT_EQ(rules->Indexes().size(), 1u);
     EXPECT_EQ(rules->Indexes()[0].location, TreePath{"leaderboard"});
     EXPECT_EQ(rules->Indexes()[0].child, "HighScore");

@@ -49,9 +49,10 @@ protected:
     server::ServerOptions& Options() {
         if (!_optionsMade) {
             _options.dataDir = _dir / "data";
-            _options.rulesFile = std::filesystem::path(PAWBOLT_SOURCE_DIR) / "server/database.rules.json";
+            _options.rulesFile =
+                std::filesystem::path(PAWBOLT_SOURCE_DIR) / "assets/cloud/database.rules.json";
             _options.remoteConfigFile =
-                std::filesystem::path(PAWBOLT_SOURCE_DIR) / "server/remote-config.json";
+                std::filesystem::path(PAWBOLT_SOURCE_DIR) / "assets/cloud/remote-config.json";
             _options.passwordLimits = server::PasswordHasher::Minimal();
             _options.signUpsPerMinute = 0;
             _options.threads = 4;
