@@ -106,11 +106,11 @@ engine::Routine MenuAutopilot::WearNextOwnedSkin() {
     if (!Press("SkinsButton"))
         co_return;
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
-    auto* chooser = engine::GameObject::FindObjectOfType<SkinChooser>();
+    engine::Ref<SkinChooser> chooser = engine::GameObject::FindObjectOfType<SkinChooser>();
     const auto& player = ProgressManager::playerData();
-    if (chooser != nullptr) {
+    if (chooser) {
         // The owned skin after the worn one, in carousel order.
-        const auto& cards = chooser->skinObjects;
+        const std::vector<engine::Ref<SkinChooserObject>> cards = chooser->skinObjects;
         const int n = static_cast<int>(cards.size());
         int wornAt = -1;
         for (int i = 0; i < n; ++i)
@@ -125,14 +125,15 @@ engine::Routine MenuAutopilot::WearNextOwnedSkin() {
                 target = i;
         }
         // The arrow keys move the carousel, as a player's would; Return presses the card's button.
-        for (int guard = 0; target >= 0 && chooser->selectedIndex() != target && guard < 2 * n; ++guard) {
+        for (int guard = 0; target >= 0 && chooser && chooser->selectedIndex() != target && guard < 2 * n;
+             ++guard) {
             const engine::KeyCode key =
                 target > chooser->selectedIndex() ? engine::KeyCode::RightArrow : engine::KeyCode::LeftArrow;
             engine::Input::InjectKey(key, true);
             engine::Input::InjectKey(key, false);
             co_await engine::WaitForSecondsRealtime{STEP_WAIT};
         }
-        if (target >= 0 && chooser->selectedIndex() == target) {
+        if (target >= 0 && chooser && chooser->selectedIndex() == target) {
             SkinChooserObject* card = cards[static_cast<std::size_t>(target)].get();
             engine::Button* confirm = card != nullptr && card->_confirmButton
                                           ? card->_confirmButton->GetComponent<engine::Button>()

@@ -43,7 +43,7 @@ public:
     static void UnscaleImage(engine::GameObject& target);
 
     UIScreen* currentScreen() const { return _currentScreen.get(); }
-    /// Runs started from this scene (for the report).
+    /// Runs started from the menus in this process.
     static int runsStarted() { return _runsStarted; }
 
     void Awake() override;

@@ -25,6 +25,7 @@ public:
     /// Depth the object keeps.
     float z = 0.0f;
 
+    void OnEnable() override { Follow(); } // shown again: in place from its first frame
     void LateUpdate() override;
     /// Places the object now.
     void Follow();

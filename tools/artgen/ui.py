@@ -194,28 +194,39 @@ def logo():
     return sv
 
 
+def skyline(sv, rng, w, base, back, front, windows):
+    """Two rows of flat buildings standing on y = base: a plain back row and a front row with
+    windows (lit at random when windows["lit"] is a chance, else all)."""
+    x = back["x"]
+    while x < w:
+        bw = rng.randint(*back["widths"])
+        bh = rng.randint(*back["heights"])
+        sv.add(rect(x, base - bh, bw, bh + 4, fill=back["fill"]))
+        x += bw + rng.randint(*back["gaps"])
+    x = front["x"]
+    step_x, step_y = windows["step"]
+    win_w, win_h = windows["size"]
+    while x < w:
+        bw = rng.randint(*front["widths"])
+        bh = rng.randint(*front["heights"])
+        sv.add(rect(x, base - bh, bw, bh + 4, fill=front["fill"]))
+        for wy in range(base + windows["top"] - bh, base - windows["bottom"], step_y):
+            for wx in range(x + windows["inset"], x + bw - 30, step_x):
+                if windows["lit"] is None or rng.random() < windows["lit"]:
+                    sv.add(rect(wx, wy, win_w, win_h, fill=windows["fill"]))
+        x += bw + rng.randint(*front["gaps"])
+
+
 def loading_backdrop():
     """2600 x 1080: a dusk sky over a quiet skyline, wide enough to cover 2.4:1 screens."""
     w, h = 2600, 1080
     sv = Svg(w, h)
     sv.defs.append(lin_grad("dusk", [(0, "#3FA9EE"), (0.6, "#8ED3F7"), (1, "#DDF4FF")]))
     sv.add(rect(0, 0, w, h, fill="url(#dusk)"))
-    rng = random.Random(5)
-    x = 0
-    while x < w:
-        bw = rng.randint(120, 220)
-        bh = rng.randint(160, 360)
-        sv.add(rect(x, h - 160 - bh, bw, bh + 4, fill="#BCD6F0"))
-        x += bw + rng.randint(0, 30)
-    x = -40
-    while x < w:
-        bw = rng.randint(140, 260)
-        bh = rng.randint(80, 220)
-        sv.add(rect(x, h - 160 - bh, bw, bh + 4, fill="#9FBFE4"))
-        for wy in range(h - 140 - bh, h - 180, 46):
-            for wx in range(x + 22, x + bw - 30, 44):
-                sv.add(rect(wx, wy, 20, 24, fill="#C7DCF3"))
-        x += bw + rng.randint(10, 40)
+    skyline(sv, random.Random(5), w, h - 160,
+            back=dict(x=0, widths=(120, 220), heights=(160, 360), gaps=(0, 30), fill="#BCD6F0"),
+            front=dict(x=-40, widths=(140, 260), heights=(80, 220), gaps=(10, 40), fill="#9FBFE4"),
+            windows=dict(fill="#C7DCF3", top=20, bottom=20, step=(44, 46), size=(20, 24), inset=22, lit=None))
     sv.add(rect(0, h - 160, w, 160, fill="#CFC8DA"), rect(0, h - 160, w, 14, fill="#A89FBE"))
     return sv
 
@@ -243,23 +254,10 @@ def menu_backdrop():
     sv.defs.append(lin_grad("sunset", [(0, "#6E7FD8"), (0.45, "#F6A6B6"), (0.8, "#FFD6A0"), (1, "#FFE9C4")]))
     sv.add(rect(0, 0, w, h, fill="url(#sunset)"))
     sv.add(circle(w * 0.62, 560, 150, fill="#FFE58A", opacity=0.85))
-    rng = random.Random(9)
-    x = -30
-    while x < w:
-        bw = rng.randint(110, 200)
-        bh = rng.randint(220, 440)
-        sv.add(rect(x, h - 300 - bh, bw, bh + 4, fill="#B48CC8"))
-        x += bw + rng.randint(0, 24)
-    x = -60
-    while x < w:
-        bw = rng.randint(150, 260)
-        bh = rng.randint(120, 280)
-        sv.add(rect(x, h - 300 - bh, bw, bh + 4, fill="#8E6FAE"))
-        for wy in range(h - 280 - bh, h - 320, 50):
-            for wx in range(x + 24, x + bw - 30, 46):
-                if rng.random() < 0.55:
-                    sv.add(rect(wx, wy, 20, 26, fill="#FFD98A"))
-        x += bw + rng.randint(10, 40)
+    skyline(sv, random.Random(9), w, h - 300,
+            back=dict(x=-30, widths=(110, 200), heights=(220, 440), gaps=(0, 24), fill="#B48CC8"),
+            front=dict(x=-60, widths=(150, 260), heights=(120, 280), gaps=(10, 40), fill="#8E6FAE"),
+            windows=dict(fill="#FFD98A", top=20, bottom=20, step=(46, 50), size=(20, 26), inset=24, lit=0.55))
     # The roof the hero stands on, with its ledge.
     sv.add(rect(0, h - 300, w, 300, fill="#D26A4A"), rect(0, h - 312, w, 36, fill="#E9E3D6", stroke=INK, sw=OUT))
     for bx in range(0, w, 120):

@@ -3,6 +3,7 @@
 #include "engine/core/Report.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Paths.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/RectTransform.h"
@@ -62,6 +63,11 @@ protected:
         for (int i = 0; i < static_cast<int>(chooser->skinObjects.size()); ++i)
             if (Card(i)->Skin == skin)
                 chooser->Taped(i - chooser->selectedIndex());
+    }
+    /// The armature of the run's hero.
+    static Armature* RunHeroFigure() {
+        Transform* figure = CharacterState::Instance()->transform().Find("Figure");
+        return figure != nullptr ? figure->gameObject().GetComponent<Armature>() : nullptr;
     }
     SkinChooserObject* Card(int index) const {
         return chooser->skinObjects[static_cast<std::size_t>(index)].get();
@@ -133,7 +139,14 @@ TEST_F(FrontendTest, TheMainScreenShowsTheRecordAndTheHeroPurrsOnceUntilHeIsIdle
     EXPECT_EQ(main->zezudArmature()->skin(), "HeroCat") << "the hero on the main screen wears the worn skin";
     EXPECT_TRUE(main->zezudArmature()->gameObject().activeInHierarchy());
 
-    main->PlayZezudMurrrAnimation();
+    // A click on the hero, through the same pointer input a player's finger makes.
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 heroAt = main->_zezudSkins->transform().position();
+    const Vector3 onHero = camera->WorldToScreenPoint({heroAt.x + 0.1f, heroAt.y + 1.2f, heroAt.z});
+    Input::InjectMouseMove({onHero.x, onHero.y});
+    Input::InjectClick({onHero.x, onHero.y});
+    Application::RunFrame();
     EXPECT_TRUE(main->purring());
     EXPECT_EQ(main->zezudArmature()->lastAnimationState().name, "Hit_action");
     main->PlayZezudMurrrAnimation(); // a second tap while purring changes nothing
@@ -346,12 +359,7 @@ TEST_F(FrontendTest, TheKeyboardAloneBuysAWornSkinAndStartsARunInIt) {
     Key(KeyCode::Return);
     Application::RunFrame();
     ASSERT_EQ(SceneName(), "MainScene");
-    auto* figure = CharacterState::Instance()
-                       ->gameObject()
-                       .transform()
-                       .Find("Figure")
-                       ->gameObject()
-                       .GetComponent<Armature>();
+    auto* figure = RunHeroFigure();
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->skin(), SkinCatalogue::SkinName(skin)) << "the run wears the worn skin";
 }
@@ -362,12 +370,7 @@ TEST_F(FrontendTest, TheSkinOptionOverridesTheWornSkinInTheRun) {
     for (const auto& [option, expected] : table) {
         SetRunSkin(option);
         ASSERT_TRUE(SceneManager::LoadSceneNow("MainScene"));
-        auto* figure = CharacterState::Instance()
-                           ->gameObject()
-                           .transform()
-                           .Find("Figure")
-                           ->gameObject()
-                           .GetComponent<Armature>();
+        auto* figure = RunHeroFigure();
         EXPECT_EQ(figure->skin(), expected) << option;
     }
 }
@@ -393,6 +396,23 @@ TEST_F(FrontendTest, AutoplayGoesFromTheStartUpThroughTheMenusIntoARunAndBackAnd
     EXPECT_EQ(flow["sceneVisits"]["Frontend"], 2);
     EXPECT_EQ(flow["sceneLoadSeconds"]["MainScene"]["count"], 2);
     EXPECT_GT(flow["sceneLoadSeconds"]["MainScene"]["longestSeconds"].get<double>(), 0.0);
+}
+
+TEST_F(FrontendTest, AutoplayWearsTheNextOwnedSkinOnEveryFifthVisitOfTheMenus) {
+    RunControls::autoplay = true;
+    ProgressManager::playerData().AddNewSkin(CharacterSkin::WendyCat);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Frontend"));
+    const MenuAutopilot* pilot = MenuAutopilot::Instance();
+    ASSERT_NE(pilot, nullptr);
+    for (int visit = 1; visit <= 5; ++visit) {
+        ASSERT_TRUE(RunUntil([] { return SceneName() == "MainScene"; }, 900)) << "visit " << visit;
+        EXPECT_EQ(pilot->skinsWorn(), visit < 5 ? 0 : 1);
+        Application::RunFrames(5);
+        GameObject::FindObjectOfType<UIController>()->ShowRestartMenu();
+        ASSERT_TRUE(RunUntil([] { return SceneName() == "Frontend"; }, 400));
+    }
+    EXPECT_EQ(ProgressManager::playerData().Settings.CurrentSkin, static_cast<int>(CharacterSkin::WendyCat));
+    EXPECT_EQ(pilot->frontendVisits(), 6);
 }
 
 TEST(SkinCatalogue, TheShippedFileReadsAndBadFilesAreRefusedNamingTheEntryAndField) {

@@ -1,5 +1,6 @@
 #include "engine/anim/Armature.h"
 #include "engine/core/Transform.h"
+#include "engine/io/Json.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -7,6 +8,12 @@
 #include "game/menus/FrontendToggleButton.h"
 #include "game/menus/LabelCoins.h"
 #include "tests/game/menus/MenuSceneTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
 
 using namespace engine;
 
@@ -88,6 +95,42 @@ TEST_F(MenuPartsTest, AMenuCatPlaysItsTapOnceAndIdlesAgainAndTheCoinsLabelFollow
     Object::DestroyImmediate(&label->gameObject());
     Player::ProgressManager::AddCoins(1); // reaches no destroyed label
     EXPECT_FALSE(Player::ProgressManager::OnCoinsChanged.HasSubscribers());
+}
+
+} // namespace
+
+namespace {
+
+/// A bad skins file: the menus are not built and a headless run ends with 1, naming the file.
+TEST(MenusProgram, ABadSkinsFileEndsAHeadlessRunWithOneNamingTheFileAndEntry) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir assets;
+    const fs::path real = testing_support::SourceDir() / "assets";
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "data")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    fs::create_directory(assets / "data");
+    for (const auto& entry : fs::directory_iterator(real / "data"))
+        if (entry.path().filename() != "skins.json")
+            fs::copy_file(entry.path(), assets / "data" / entry.path().filename());
+    std::ofstream(assets / "data" / "skins.json")
+        << R"({"skins": [{"Skin": "MainCat", "Price": 0, "Title": "Ginger"}, {"Skin": "Tiger", "Price": 5, "Title": "T"}]})";
+    const fs::path report = assets / "report.json";
+    const std::string cmd = "PAWBOLT_ASSETS_DIR=" + assets.path().string() + " " +
+                            (testing_support::BinaryDir() / "game" / "pawbolt").string() +
+                            " --headless --no-render --scene Frontend --frames 30 --data-dir " +
+                            assets.path().string() + " --report " + report.string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = engine::ParseJson(text.str());
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const std::string firstError = parsed.value()["firstErrors"][0].get<std::string>();
+    EXPECT_NE(firstError.find("data/skins.json: skins[1]: \"Skin\" 'Tiger' is not a skin"), std::string::npos)
+        << firstError;
 }
 
 } // namespace
