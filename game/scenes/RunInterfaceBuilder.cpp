@@ -326,8 +326,8 @@ SaveMeScreen* BuildSaveMe(Transform& root, UIController& ui, Transform& camera) 
 
     auto cover_ = [](Button& b, const char* why) {
         RectTransform* c = Stretch(b.transform(), "Cover");
-        c->SetOffsetMin({14, 22});
-        c->SetOffsetMax({-14, -14});
+        c->SetOffsetMin({44, 30});
+        c->SetOffsetMax({-44, -22});
         Fill(*c, Color::FromBytes(40, 32, 56, 225))->SetRaycastTarget(true);
         Label(c->transform(), "Why", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {280, 80}, 32,
               TextAnchor::MiddleCenter, why, Color::white(), 0.0f);

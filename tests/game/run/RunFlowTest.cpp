@@ -1,10 +1,16 @@
+#include "engine/ads/AdsModule.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/net/Network.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdType.h"
+#include "game/ads/AdsHost.h"
+#include "game/ads/AdsManager.h"
+#include "game/app/AppController.h"
 #include "game/run/BoostSlider.h"
 #include "game/run/CanvasHelper.h"
 #include "game/run/MainScenePopUp.h"
@@ -480,4 +486,46 @@ TEST_F(RunFlowTest, ThePopUpIgnoresPressesWhileItBouncesAndHidesAfterClosing) {
     Seconds(0.6f);
     EXPECT_FALSE(popUp->state());
     EXPECT_FALSE(popUp->_popUpCanvas->activeSelf());
+}
+
+/// The run with the application object holding a real ads manager (the settings of
+/// assets/data/ads.json) over the local ad network, whose shown ads close themselves as with
+/// --ads-auto-close; the network is reachable.
+class RunFlowAdsTest : public RunSceneTest {
+protected:
+    void SetUp() override {
+        engine::Network::ForceReachability(true);
+        engine::AdsModule::autoCloseRequested = true;
+        engine::Application::AddModule(std::make_unique<engine::AdsModule>());
+        RunSceneTest::SetUp();
+        GameObject* app = GameObject::Create("AppController");
+        app->SetTag(AppController::TAG);
+        auto* controller = app->AddComponent<AppController>();
+        controller->AdsManager = Services::Ads::AddAdsManager(*app);
+        ASSERT_TRUE(controller->AdsManager);
+        ui = GameObject::FindObjectOfType<UIController>();
+        Player::ProgressManager::playerData().UserId = "player-1";
+    }
+    void TearDown() override {
+        RunSceneTest::TearDown();
+        engine::AdsModule::autoCloseRequested = false;
+        engine::Network::ForceReachability(std::nullopt);
+    }
+    UIController* ui = nullptr;
+};
+
+TEST_F(RunFlowAdsTest, TheVideoSaveGoesThroughTheApplicationsAdsManagerOnceARun) {
+    StartRun();
+    ASSERT_EQ(UIController::FindAdsManager(), AppController::GetInstance()->AdsManager.get());
+    ASSERT_TRUE(RunUntil(
+        [] { return UIController::FindAdsManager()->IsReady(Services::Ads::AdType::RewardedVideo); }, 1200));
+    hero->TurnOnState(CharacterStateEnum::Dead);
+    hero->PublishPlayerDead();
+    ASSERT_TRUE(ui->_saveMeScreen->state());
+    ui->SaveMeAdv();
+    // The ad holds the game while it is up and closes itself as watched to the end.
+    ASSERT_TRUE(RunUntil([this] { return !ui->_saveMeScreen->state(); }, 1200));
+    EXPECT_EQ(ui->videoSaves(), 1);
+    EXPECT_FALSE(hero->IsDead());
+    EXPECT_TRUE(ui->_saveMeScreen->adSaveUsed());
 }
