@@ -168,11 +168,15 @@ std::size_t LocalAdNetwork::pendingWork() const {
 }
 
 void LocalAdNetwork::SetTime(double seconds) {
+    bool due = false;
     {
         std::lock_guard lock(_mutex);
         _now = std::max(_now, seconds);
+        due = std::any_of(_jobs.begin(), _jobs.end(), [this](const Job& j) { return j.due <= _now + 1e-9; });
     }
-    _wake.notify_all();
+    // Called every frame: the worker is woken only when something fell due.
+    if (due)
+        _wake.notify_all();
 }
 
 double LocalAdNetwork::time() const {

@@ -25,7 +25,8 @@ public:
     static double time();
     /// Unscaled seconds since start-up.
     static double unscaledTime();
-    /// Seconds since start-up by the real clock; headless runs count simulated seconds so that
+    /// Seconds since start-up by the real clock, less the time the game was held under a
+    /// full-screen activity (Application::Hold); headless runs count simulated seconds so that
     /// runs repeat exactly.
     static double realtimeSinceStartup();
     /// Frames begun since start-up.
