@@ -34,6 +34,16 @@ protected:
     TempDir _dataDir;
 };
 
+/// Runs engine frames until the condition holds or `limit` frames have run; true when it held.
+template <class F> bool RunFramesUntil(F condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (condition())
+            return true;
+        engine::Application::RunFrame();
+    }
+    return condition();
+}
+
 /// The path of a file written next to the test binaries (the built pawbolt program, say).
 std::filesystem::path BinaryDir();
 std::filesystem::path SourceDir();
