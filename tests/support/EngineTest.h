@@ -42,6 +42,15 @@ struct ToolRun {
 /// Runs a program built into the build tree (`relativePath`, such as "tools/pawbolt_synth") with
 /// the arguments, waits for it and returns what it printed.
 ToolRun RunTool(const std::string& relativePath, const std::string& arguments);
+/// Runs engine frames until the condition holds or `limit` frames have run; true when it held.
+template <class F> bool RunFramesUntil(F condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (condition())
+            return true;
+        engine::Application::RunFrame();
+    }
+    return condition();
+}
 
 /// The path of a file written next to the test binaries (the built pawbolt program, say).
 std::filesystem::path BinaryDir();

@@ -60,12 +60,7 @@ protected:
     }
     /// Runs frames until the condition holds (or the limit passes); true when it held.
     template <class F> bool RunUntil(F condition, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
-            if (condition())
-                return true;
-            engine::Application::RunFrame();
-        }
-        return condition();
+        return testing_support::RunFramesUntil(condition, limit);
     }
     static void Seconds(float s) { engine::Application::RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
     static std::string SceneName() { return engine::SceneManager::GetActiveScene().name(); }
