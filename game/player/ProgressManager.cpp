@@ -37,6 +37,8 @@ struct ManagerState {
     std::optional<GameData> gameData;
     ProgressManager::RemoteStatus remoteStatus = ProgressManager::RemoteStatus::NON_INITIALIZED;
     bool isDataDirty = false;
+    /// The store holds the current record of a player with no account id yet.
+    bool keptWithoutId = false;
 };
 
 ManagerState& S() {
@@ -76,6 +78,7 @@ void KeepRepairedOriginal(const std::vector<std::string>& changes) {
         engine::Log::Warning("[ProgressManager] the stored player record: " + change +
                              (copy.empty() ? std::string() : " (the stored text is kept as '" + copy + "')"));
     S().isDataDirty = true;
+    S().keptWithoutId = false;
 }
 
 } // namespace
@@ -165,8 +168,17 @@ DataMergeResult ProgressManager::MergeData(std::string_view newJsonData) {
 
 void ProgressManager::CheckIsNeedToSaveLocal() {
     ManagerState& s = S();
-    if (!s.isDataDirty || playerData().UserId.empty())
+    if (!s.isDataDirty)
         return;
+    if (playerData().UserId.empty()) {
+        // Not signed in yet (offline since the first start): the progress is kept all the same,
+        // with its save time left as it was, so that it never counts as newer than an account's
+        // cloud copy when a later sign-in merges the two. The flag stays set, so the first check
+        // after an id has been given saves it with its time.
+        if (!s.keptWithoutId && saver().Save(playerData()))
+            s.keptWithoutId = true;
+        return;
+    }
     s.isDataDirty = false;
     SaveLocal();
 }
@@ -184,7 +196,10 @@ void ProgressManager::SaveLocal() {
 
 bool ProgressManager::isDataDirty() { return S().isDataDirty; }
 
-void ProgressManager::MarkDirty() { S().isDataDirty = true; }
+void ProgressManager::MarkDirty() {
+    S().isDataDirty = true;
+    S().keptWithoutId = false;
+}
 
 void ProgressManager::SaveAll(bool notifyListeners) {
     MarkDirty();

@@ -153,18 +153,30 @@ TEST_F(ProgressManagerTest, SeveralChangesWithinTwentyFramesMakeOneSaveOnTheTwen
     EXPECT_EQ(_events.lastTimes.size(), 1u) << "nothing changed, nothing saved";
 }
 
-TEST_F(ProgressManagerTest, RecordWithoutUserIdIsNeverSavedAndTheFirstCheckAfterTheIdSavesIt) {
+TEST_F(ProgressManagerTest, RecordWithoutUserIdIsKeptWithoutASaveTimeAndTheFirstCheckAfterTheIdSavesIt) {
+    // A player offline since his first start keeps his progress, but a record with no account
+    // must never look newer than an account's cloud copy: no save time, no save event.
+    constexpr std::int64_t kNow = 17356896000000000;
+    engine::WallClock::SetSource([] { return kNow; });
     ProgressManager::Init();
     _events.Subscribe();
     ProgressManager::AddCoins(3);
-    engine::Application::RunFrames(4 * ProgressManager::SAVE_CHECK_FRAMES);
-    EXPECT_FALSE(PlayerPrefs::HasKey(kPlayerKey));
+    engine::Application::RunFrames(ProgressManager::SAVE_CHECK_FRAMES);
+    ASSERT_TRUE(PlayerPrefs::HasKey(kPlayerKey));
+    const std::string kept = PlayerPrefs::GetString(kPlayerKey);
+    EXPECT_NE(kept.find(R"("Coins":3)"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(R"("LastTime":0)"), std::string::npos) << kept;
     EXPECT_TRUE(_events.lastTimes.empty());
     EXPECT_TRUE(ProgressManager::isDataDirty());
 
+    ProgressManager::AddCoins(4); // a later change is kept too
+    engine::Application::RunFrames(3 * ProgressManager::SAVE_CHECK_FRAMES);
+    EXPECT_NE(PlayerPrefs::GetString(kPlayerKey).find(R"("Coins":7)"), std::string::npos);
+    EXPECT_TRUE(_events.lastTimes.empty());
+
     ProgressManager::playerData().UserId = "u1"; // sign-in sets it without a new change
     engine::Application::RunFrames(ProgressManager::SAVE_CHECK_FRAMES);
-    EXPECT_EQ(_events.lastTimes.size(), 1u);
+    EXPECT_EQ(_events.lastTimes, std::vector<std::int64_t>{kNow});
     EXPECT_EQ(PlayerPrefs::GetString(kPlayerKey), ProgressManager::playerData().ToJson());
     EXPECT_NE(PlayerPrefs::GetString(kPlayerKey).find(R"("UserId":"u1")"), std::string::npos);
 }
