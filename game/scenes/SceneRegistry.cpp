@@ -1,5 +1,6 @@
 #include "game/scenes/SceneRegistry.h"
 
+#include "engine/ads/AdsModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/SceneManager.h"
 #include "game/autopilot/Autopilot.h"
@@ -89,10 +90,13 @@ void RegisterGameOptions() {
     autoplay.name = "--autoplay";
     autoplay.help =
         "play the whole game by itself: wait in the start-up, press run in the menus (every fifth visit "
-        "wear the next owned skin first), play the run with the reference autopilot, back to the menus "
-        "(default: the player plays)";
+        "wear the next owned skin first), play the run with the reference autopilot, back to the menus; "
+        "shown ads close themselves as with --ads-auto-close (default: the player plays)";
     autoplay.apply = [](std::string_view) -> std::string {
         RunControls::autoplay = true;
+        // Nobody is there to close an ad: the save-me video and the interstitial after a run
+        // would otherwise hold an unattended game for good.
+        engine::AdsModule::autoCloseRequested = true;
         return {};
     };
     engine::CommandLine::AddOption(autoplay);
