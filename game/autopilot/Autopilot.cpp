@@ -135,13 +135,17 @@ void Autopilot::PressControls() {
         _startedAt = now;
     if (playSeconds > 0.0f && now - _startedAt > playSeconds)
         _gaveUp = true;
-    if (_gaveUp) {
-        ReleaseAll();
-        return;
-    }
     const float dt = _lastTime < 0.0 ? 0.0f : static_cast<float>(now - _lastTime);
     _lastTime = now;
     const HeroSnapshot s = Snapshot(*hero, dt);
+    if (_gaveUp) {
+        ReleaseAll();
+        // Left to himself he still hops up a wall he runs into: against the side of a raised
+        // block he would run on the spot for good, and the run would never reach its end.
+        if (s.blocked && hero->ControlsAccepted() && engine::Time::fixedStepCount() > _jumpStep + 1)
+            Execute(PendingPress{}, s.grounded, now);
+        return;
+    }
     _sensor.Sense({s.x, s.y}, dt);
     if (_crouchHeld) {
         if (now < _crouchUntil)
