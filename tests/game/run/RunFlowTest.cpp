@@ -93,9 +93,13 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return saveMe().canContinue(); }, 120));
     }
     std::string Count() const { return ui->CountText->text(); }
-    /// A real death opens the offer, which shows (its panel grows in and then allows skipping),
-    /// and a skip ends the run on the result screen.
-    void ExpectTheOfferShownAndASkipToEndOnTheResult() {
+    /// A run of 4 coins and 300 points ends in a real hit death: the offer shows (its panel grows
+    /// in and then allows skipping), and a skip ends the run on the result screen.
+    void PlayAHitDeathToTheResult() {
+        ASSERT_NO_FATAL_FAILURE(StartRun());
+        gc->AddCoins(4);
+        gc->AddScore(300 - gc->currentScore());
+        ASSERT_NO_FATAL_FAILURE(HitToDeath());
         ASSERT_TRUE(RunUntil([this] { return saveMe().state(); }, 600)); // the fall reports the death
         EXPECT_TRUE(saveMe()._saveMe->activeInHierarchy());
         EXPECT_TRUE(saveMe()._zezud->activeInHierarchy());
@@ -284,12 +288,11 @@ TEST_F(RunFlowTest, SkipWaitsForTheShowAnimationAndTimeUpEndsTheRunOnce) {
 }
 
 TEST_F(RunFlowTest, AHitDeathShowsTheOfferAndASkipEndsTheRunOnTheResultScreen) {
-    StartRun();
-    gc->AddCoins(4);
-    ASSERT_NO_FATAL_FAILURE(HitToDeath());
-    ASSERT_NO_FATAL_FAILURE(ExpectTheOfferShownAndASkipToEndOnTheResult());
+    auto& player = Player::ProgressManager::playerData();
+    ASSERT_NO_FATAL_FAILURE(PlayAHitDeathToTheResult());
     EXPECT_EQ(runEnds, 1);
-    EXPECT_EQ(Player::ProgressManager::playerData().Currencies.Coins, 4); // the run's coins are kept
+    EXPECT_EQ(player.Currencies.Coins, 4); // the run's coins are kept
+    EXPECT_GE(player.HighScore, 300);
 }
 
 /// The run scene started on its own (a tool, --scene MainScene): no application object.
@@ -302,11 +305,7 @@ TEST_F(RunOnItsOwnTest, AHitDeathEndsTheRunOnTheResultScreenAndWritesNothing) {
     auto& player = Player::ProgressManager::playerData();
     player.Currencies.Coins = 10;
     player.HighScore = 5;
-    StartRun();
-    gc->AddCoins(4);
-    gc->AddScore(300 - gc->currentScore());
-    ASSERT_NO_FATAL_FAILURE(HitToDeath());
-    ASSERT_NO_FATAL_FAILURE(ExpectTheOfferShownAndASkipToEndOnTheResult());
+    ASSERT_NO_FATAL_FAILURE(PlayAHitDeathToTheResult());
     EXPECT_EQ(runEnds, 1);
     EXPECT_EQ(ui->resultShown()->CurrentCoins, 14);
     EXPECT_GE(ui->resultShown()->BestScore, 300);
