@@ -211,20 +211,22 @@ void GameController::ResolveAction(std::string_view tag) {
 }
 
 void GameController::SaveNewPlayerData() {
-    if (!_appControler)
-        return; // the run scene was started on its own: nothing is written
     auto& player = ProgressManager::playerData();
     const int coinsBefore = player.Currencies.Coins;
     const int best = std::max(_curScore, player.HighScore);
-    if (player.HighScore < best) {
-        if (player.HighScore != 0)
-            ProgressManager::SetNewLeaderBordFieldValue("HighScore", engine::Json(best));
-        else
-            ProgressManager::CreateLeaderboardForPlayer(best);
-        player.HighScore = best;
-        ProgressManager::SendNewHighScore(best);
+    // A run scene started on its own writes nothing, but its run still ends on the result
+    // screen: without it the display stays over a dead hero and the run never ends.
+    if (_appControler) {
+        if (player.HighScore < best) {
+            if (player.HighScore != 0)
+                ProgressManager::SetNewLeaderBordFieldValue("HighScore", engine::Json(best));
+            else
+                ProgressManager::CreateLeaderboardForPlayer(best);
+            player.HighScore = best;
+            ProgressManager::SendNewHighScore(best);
+        }
+        ProgressManager::AddCoins(_curCoins);
     }
-    ProgressManager::AddCoins(_curCoins);
     if (_uiController)
         _uiController->ShowResultScreen(
             ResultScreenInfo{_curScore, best, SaturatingAdd(coinsBefore, _curCoins)});

@@ -11,6 +11,8 @@
 #include "game/run/BoostSlider.h"
 #include "game/run/BoostSliderPartsManager.h"
 #include "game/run/BoostSliderPrt.h"
+#include "game/run/SaveMeScreen.h"
+#include "game/run/SaveMeSlider.h"
 #include "game/run/UIController.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/scenes/PickUpPrefabs.h"
@@ -159,6 +161,8 @@ TEST_F(BoostTest, TheHerosDeathEmptiesAndHidesTheMeterFromAnyState) {
         const char* name;
         bool boosted;
     } cases[] = {{"while filling", false}, {"while draining", true}};
+    // The offer stays open over the waits: run out, it would end the run and hide the display.
+    ui->_saveMeScreen->_slider->_decreaseTime = 60.0f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hero->SaveCharacter(); // alive again after the previous case

@@ -185,13 +185,18 @@ TEST_F(GameControllerTest, EndOfRunWritesBestScoreLeaderboardAndCoins) {
     Player::ProgressManager::SetCloudDatabaseLookup(nullptr);
 }
 
-TEST_F(GameControllerTest, WithoutTheApplicationObjectTheEndOfRunWritesNothing) {
+TEST_F(GameControllerTest, WithoutTheApplicationObjectTheEndOfRunWritesNothingButShowsTheResult) {
     auto& player = Player::ProgressManager::playerData();
     gc->AddScore(500);
+    gc->AddCoins(3);
     auto* ui = engine::GameObject::FindObjectOfType<UIController>();
     ui->PublishNewPlayerInfo();
     EXPECT_EQ(player.HighScore, 0);
-    EXPECT_FALSE(ui->resultShown().has_value());
+    EXPECT_EQ(player.Currencies.Coins, 0);
+    ASSERT_TRUE(ui->resultShown().has_value());
+    EXPECT_EQ(ui->resultShown()->CurrentScore, 500);
+    EXPECT_EQ(ui->resultShown()->BestScore, 500);
+    EXPECT_EQ(ui->resultShown()->CurrentCoins, 3);
 }
 
 TEST_F(GameControllerTest, RunningSpeedsFollowBoostAndFloating) {

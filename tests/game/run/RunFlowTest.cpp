@@ -62,9 +62,11 @@ protected:
         RunSceneTest::SetUp();
         if (!engine::SceneManager::HasScene(UIController::kMenuScene))
             engine::SceneManager::RegisterScene(UIController::kMenuScene, [](engine::Scene&) {});
-        GameObject* app = GameObject::Create("App");
-        app->SetTag("AppController");
-        GameObject::DontDestroyOnLoad(app);
+        if (withApp) {
+            GameObject* app = GameObject::Create("App");
+            app->SetTag("AppController");
+            GameObject::DontDestroyOnLoad(app);
+        }
         ui = GameObject::FindObjectOfType<UIController>();
         ASSERT_NE(ui, nullptr);
         ui->SaveNewPlayerInfo.Add([this] { ++runEnds; });
@@ -91,7 +93,34 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return saveMe().canContinue(); }, 120));
     }
     std::string Count() const { return ui->CountText->text(); }
+    /// A run of 4 coins and 300 points ends in a real hit death: the offer shows (its panel grows
+    /// in and then allows skipping), and a skip ends the run on the result screen.
+    void PlayAHitDeathToTheResult() {
+        ASSERT_NO_FATAL_FAILURE(StartRun());
+        gc->AddCoins(4);
+        gc->AddScore(300 - gc->currentScore());
+        ASSERT_NO_FATAL_FAILURE(HitToDeath());
+        ASSERT_TRUE(RunUntil([this] { return saveMe().state(); }, 600)); // the fall reports the death
+        EXPECT_TRUE(saveMe()._saveMe->activeInHierarchy());
+        EXPECT_TRUE(saveMe()._zezud->activeInHierarchy());
+        WaitForSkip();
+        engine::Transform* holder = saveMe()._saveMe->transform().Find("Holder");
+        engine::Transform* panel = holder != nullptr ? holder->Find("Panel") : nullptr;
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->gameObject().activeInHierarchy());
+        EXPECT_NEAR(panel->localScale().x, 1.0f, 1e-3f);
+        EXPECT_NEAR(panel->localScale().y, 1.0f, 1e-3f);
+        saveMe().SkipSaving();
+        EXPECT_FALSE(saveMe().state());
+        EXPECT_FALSE(saveMe()._saveMe->activeInHierarchy());
+        ASSERT_TRUE(ui->_resultScreen->state());
+        EXPECT_TRUE(ui->_resultScreen->_screen->activeInHierarchy());
+        EXPECT_FALSE(ui->Hud->activeSelf());
+        ASSERT_TRUE(ui->resultShown().has_value());
+    }
 
+    /// Whether the application object is there, as for a player coming from the menus.
+    bool withApp = true;
     UIController* ui = nullptr;
     AdRequests ads;
     int runEnds = 0;
@@ -256,6 +285,32 @@ TEST_F(RunFlowTest, SkipWaitsForTheShowAnimationAndTimeUpEndsTheRunOnce) {
     EXPECT_EQ(runEnds, 1);
     EXPECT_TRUE(ui->_resultScreen->state());
     EXPECT_EQ(Player::ProgressManager::playerData().Currencies.Coins, 30); // nothing was paid
+}
+
+TEST_F(RunFlowTest, AHitDeathShowsTheOfferAndASkipEndsTheRunOnTheResultScreen) {
+    auto& player = Player::ProgressManager::playerData();
+    ASSERT_NO_FATAL_FAILURE(PlayAHitDeathToTheResult());
+    EXPECT_EQ(runEnds, 1);
+    EXPECT_EQ(player.Currencies.Coins, 4); // the run's coins are kept
+    EXPECT_GE(player.HighScore, 300);
+}
+
+/// The run scene started on its own (a tool, --scene MainScene): no application object.
+class RunOnItsOwnTest : public RunFlowTest {
+protected:
+    RunOnItsOwnTest() { withApp = false; }
+};
+
+TEST_F(RunOnItsOwnTest, AHitDeathEndsTheRunOnTheResultScreenAndWritesNothing) {
+    auto& player = Player::ProgressManager::playerData();
+    player.Currencies.Coins = 10;
+    player.HighScore = 5;
+    ASSERT_NO_FATAL_FAILURE(PlayAHitDeathToTheResult());
+    EXPECT_EQ(runEnds, 1);
+    EXPECT_EQ(ui->resultShown()->CurrentCoins, 14);
+    EXPECT_GE(ui->resultShown()->BestScore, 300);
+    EXPECT_EQ(player.Currencies.Coins, 10);
+    EXPECT_EQ(player.HighScore, 5);
 }
 
 TEST_F(RunFlowTest, TheOfferRunsOutAfterItsTimeOfRealTime) {

@@ -68,6 +68,16 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return gc->IsGameStarted() && gc->IsCameraFolloving(); }));
         ASSERT_TRUE(RunUntil([this] { return hero->extraJumpsValue == 2; }, 300)); // landed, running
     }
+    /// An obstacle hit that takes his last hit point, as the sensors report one; he then falls
+    /// out of the track, and the fall's sensor publishes the death.
+    void HitToDeath() {
+        ASSERT_TRUE(RunUntil([this] { return hero->CanBeHitted(); }, 300));
+        engine::GameObject* obstacle = engine::GameObject::Create("Obstacle");
+        const engine::Vector3 at = hero->transform().position();
+        while (gc->GetCurrentHp() >= 1.0f)
+            gc->CharacterHitObstacle(*obstacle, {at.x, at.y});
+        ASSERT_TRUE(hero->IsDead());
+    }
     static void Seconds(float s) { engine::Application::RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     /// Whether the tutorial's lessons (hints and slow motion) run.
