@@ -391,9 +391,9 @@ ResultScreen* BuildResult(Transform& root, UIController& ui) {
     RectTransform* panel = Panel(holder->transform(), "Panel", {820, 600});
     result->_screenAnimator = ShowAnimator(screen->gameObject(), "animators/ui_screen_show.json");
     Transform& p = panel->transform();
-    Ink(p, "Title", {0.5f, 1.0f}, {0, -60}, {760, 100}, 72, "RUN OVER");
-    Ink(p, "ScoreCaption", {0.5f, 1.0f}, {0, -118}, {700, 50}, 38, "SCORE", Color::FromBytes(96, 80, 120));
-    result->_currentScore = Ink(p, "Score", {0.5f, 1.0f}, {0, -188}, {700, 110}, 104, "0");
+    Ink(p, "Title", {0.5f, 1.0f}, {0, -64}, {760, 90}, 64, "RUN OVER");
+    Ink(p, "ScoreCaption", {0.5f, 1.0f}, {0, -126}, {700, 50}, 38, "SCORE", Color::FromBytes(96, 80, 120));
+    result->_currentScore = Ink(p, "Score", {0.5f, 1.0f}, {0, -192}, {700, 110}, 104, "0");
     result->_bestScoreText =
         Ink(p, "Best", {0.5f, 1.0f}, {0, -278}, {700, 64}, 48, "Best Score 0", Color::FromBytes(150, 84, 10));
     Picture(*Box(p, "CoinIcon", {0.5f, 1.0f}, {1.0f, 0.5f}, {-20, -362}, {72, 72}), "ui/coin.svg");
