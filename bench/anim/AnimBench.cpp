@@ -2,6 +2,7 @@
 // particles, advanced for 3,000 frames; time per frame and heap allocations per frame (counted by
 // replacing the global operator new).
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/FrameTiming.h"
 #include "engine/anim/AnimationModules.h"
 #include "engine/anim/Armature.h"
 #include "engine/anim/ParticleSystem.h"
@@ -13,7 +14,6 @@
 
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -88,19 +88,7 @@ void BM_AnimationFrame(benchmark::State& state) {
     }
     engine::Application::RunFrames(120); // particle buffers fill, lists settle
 
-    const std::uint64_t before = bench_support::AllocationCount();
-    long long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine::Application::RunFrames(3000);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames += 3000;
-    }
-    const std::uint64_t allocations =
-        bench_support::AllocationCount() - before; // before the counters allocate
-    state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(frames);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    bench_support::MeasureFrames(state, 3000);
     engine::Application::Shutdown();
     engine::Application::ClearModules();
 }

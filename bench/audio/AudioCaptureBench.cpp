@@ -2,6 +2,7 @@
 // loops) mixed into a WAV file through the master limiter for 3,000 frames; time per frame and
 // heap allocations per frame once running (counted by replacing the global operator new).
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/FrameTiming.h"
 #include "engine/audio/AudioCapture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
@@ -12,7 +13,6 @@
 #include "engine/core/SceneManager.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -73,18 +73,7 @@ void BM_CaptureFrame(benchmark::State& state) {
     }
     engine::Application::RunFrames(60);
 
-    const std::uint64_t before = bench_support::AllocationCount();
-    long long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine::Application::RunFrames(3000);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames += 3000;
-    }
-    const std::uint64_t allocations = bench_support::AllocationCount() - before;
-    state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(frames);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    bench_support::MeasureFrames(state, 3000);
     engine::Application::Shutdown();
     engine::Application::ClearModules();
     engine::AudioModule::SetCaptureFile("");
