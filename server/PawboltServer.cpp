@@ -1,6 +1,7 @@
 #include "server/PawboltServer.h"
 
 #include "server/auth/Accounts.h"
+#include "server/catalogue/GamesCatalogue.h"
 #include "server/core/Storage.h"
 #include "server/core/TokenSigner.h"
 #include "server/database/DatabaseService.h"
@@ -21,6 +22,7 @@ struct PawboltServer::Parts {
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<DatabaseService> database;
     std::unique_ptr<RemoteConfigTemplate> remoteConfig;
+    std::unique_ptr<GamesCatalogue> catalogue;
     httplib::Server http;
     std::atomic<bool> listening{false};
 };
@@ -56,6 +58,7 @@ bool PawboltServer::Start(std::string& error) {
         parts->rules = DatabaseRules::Load(_options.rulesFile);
         parts->remoteConfig = std::make_unique<RemoteConfigTemplate>(_options.remoteConfigFile,
                                                                      _options.projectId, _options.log);
+        parts->catalogue = std::make_unique<GamesCatalogue>(_options.catalogueFile, _options.log);
         parts->accounts =
             std::make_unique<Accounts>(*parts->storage, *parts->tokens,
                                        Accounts::Options{_options.passwordLimits, _options.signUpsPerMinute,
@@ -76,6 +79,7 @@ bool PawboltServer::Start(std::string& error) {
     parts->accounts->Register(http);
     parts->database->Register(http);
     parts->remoteConfig->Register(http);
+    parts->catalogue->Register(http);
     // Every refusal says why, also those that cpp-httplib makes before a handler runs.
     const size_t maxBody = _options.maxBodyBytes;
     http.set_error_handler(httplib::Server::HandlerWithResponse(

@@ -23,6 +23,9 @@ struct ServerOptions {
     std::filesystem::path rulesFile;
     /// The Remote Config template; a missing file serves NO_TEMPLATE.
     std::filesystem::path remoteConfigFile;
+    /// The game catalogue (its icons in the "catalogue" folder beside it); empty serves none. A
+    /// file that is missing or cannot be used stops Start.
+    std::filesystem::path catalogueFile;
     /// The project id written into tokens (`aud`) and ETags.
     std::string projectId = "pawbolt-local";
     PasswordHasher::Limits passwordLimits = PasswordHasher::Interactive();

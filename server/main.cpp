@@ -1,4 +1,5 @@
-// pawbolt-server: the standalone cloud for PawBolt (accounts, realtime database, remote config).
+// pawbolt-server: the standalone cloud for PawBolt (accounts, realtime database, remote config,
+// the game catalogue).
 #include "server/PawboltServer.h"
 
 #include <csignal>
@@ -20,6 +21,8 @@ void Usage(std::ostream& out) {
            "  --data DIR             data folder: pawbolt.db and token-secret (default ./pawbolt-data)\n"
            "  --rules FILE           database rules (default assets/cloud/database.rules.json)\n"
            "  --remote-config FILE   Remote Config template (default assets/cloud/remote-config.json)\n"
+           "  --catalogue FILE       game catalogue; its icons in the catalogue/ folder beside it\n"
+           "                         (default assets/cloud/catalogue.json)\n"
            "  --project ID           project id in tokens (default pawbolt-local)\n"
            "  --signups-per-minute N new accounts per client address per minute; 0 = no limit (default 30)\n"
            "  --legacy-login-errors  answer EMAIL_NOT_FOUND / INVALID_PASSWORD instead of\n"
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     options.dataDir = "pawbolt-data";
     options.rulesFile = std::string(PAWBOLT_CLOUD_DIR) + "/database.rules.json";
     options.remoteConfigFile = std::string(PAWBOLT_CLOUD_DIR) + "/remote-config.json";
+    options.catalogueFile = std::string(PAWBOLT_CLOUD_DIR) + "/catalogue.json";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
             options.rulesFile = value();
         else if (arg == "--remote-config")
             options.remoteConfigFile = value();
+        else if (arg == "--catalogue")
+            options.catalogueFile = value();
         else if (arg == "--project")
             options.projectId = value();
         else if (arg == "--signups-per-minute")
