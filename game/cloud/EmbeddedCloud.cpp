@@ -13,6 +13,7 @@ EmbeddedCloudOptions EmbeddedCloud::DefaultOptions() {
     options.dataDir = engine::Paths::DataDir() / "cloud";
     options.rulesFile = engine::Paths::Asset("cloud/database.rules.json");
     options.remoteConfigFile = engine::Paths::Asset("cloud/remote-config.json");
+    options.catalogueFile = engine::Paths::Asset("cloud/catalogue.json");
     return options;
 }
 
@@ -37,12 +38,20 @@ engine::Status EmbeddedCloud::Start() {
         engine::Log::Warning("[Cloud] the Remote Config template " + _options.remoteConfigFile.string() +
                              " is missing; the embedded cloud serves none and the game keeps its defaults");
 
+    const bool catalogue =
+        !_options.catalogueFile.empty() && std::filesystem::is_regular_file(_options.catalogueFile, ec);
+    if (!_options.catalogueFile.empty() && !catalogue)
+        engine::Log::Warning("[Cloud] the game catalogue " + _options.catalogueFile.string() +
+                             " is missing; the more-games screen stays empty");
+
     server::ServerOptions options;
     options.bind = "127.0.0.1";
     options.port = 0;
     options.dataDir = _options.dataDir;
     options.rulesFile = _options.rulesFile;
     options.remoteConfigFile = _options.remoteConfigFile;
+    if (catalogue)
+        options.catalogueFile = _options.catalogueFile;
     options.threads = _options.threads;
     // The game's own client reconnects over loopback in microseconds, and a connection some other
     // program left open then holds up the game's shutdown for one second at most.

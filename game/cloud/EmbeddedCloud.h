@@ -20,6 +20,9 @@ struct EmbeddedCloudOptions {
     std::filesystem::path rulesFile;
     /// The Remote Config template: the game's assets/cloud/remote-config.json by default.
     std::filesystem::path remoteConfigFile;
+    /// The maker's game catalogue (icons in the catalogue/ folder beside it): the game's
+    /// assets/cloud/catalogue.json by default; a missing file serves none.
+    std::filesystem::path catalogueFile;
     /// Request workers. A single player's client keeps a few connections open at most; each
     /// held-open connection occupies one worker, so a few spare ones keep a request from waiting.
     int threads = 4;

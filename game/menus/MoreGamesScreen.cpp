@@ -3,9 +3,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusNavigator.h"
+#include "engine/ui/Text.h"
 #include "game/audio/SFXSounds.h"
 #include "game/audio/SoundsAndMusicHolder.h"
+#include "game/more_games/GameItem.h"
+#include "game/more_games/MoreGames.h"
+
+using Zorv::Tools::MoreGames::GameItem;
 
 namespace {
 engine::Vector3 MoveTowards(engine::Vector3 from, engine::Vector3 to, float step) {
@@ -17,41 +24,133 @@ engine::Vector3 MoveTowards(engine::Vector3 from, engine::Vector3 to, float step
 }
 } // namespace
 
-void MoreGamesScreen::HideMoreGames(bool) {
-    for (const auto& item : gamesItems)
+void MoreGamesScreen::Awake() {
+    ExposeOperation("Retry", [this] { Retry(); });
+}
+
+void MoreGamesScreen::OnEnable() {
+    _itemCoroutines.clear();
+    if (!_moreGames)
+        return;
+    _moreGames->OnDataSucces.Add(this, &MoreGamesScreen::OnCatalogueLoaded);
+    _moreGames->OnDataError.Add(this, &MoreGamesScreen::OnCatalogueError);
+    _moreGames->LoadGames();
+}
+
+void MoreGamesScreen::OnDisable() {
+    if (!_moreGames)
+        return;
+    _moreGames->OnDataSucces.Remove(this, &MoreGamesScreen::OnCatalogueLoaded);
+    _moreGames->OnDataError.Remove(this, &MoreGamesScreen::OnCatalogueError);
+}
+
+std::vector<engine::Ref<engine::Transform>> MoreGamesScreen::Items() const {
+    std::vector<engine::Ref<engine::Transform>> items;
+    if (!_moreGames)
+        return items;
+    for (const auto& item : _moreGames->gamesItems)
         if (item)
-            item->SetLocalScale({0.0f, 0.0f, 0.0f});
+            items.emplace_back(&item->transform());
+    return items;
+}
+
+void MoreGamesScreen::OnCatalogueLoaded(bool isNew) {
+    _failed = false;
+    HideMoreGames(isNew);
+}
+
+void MoreGamesScreen::HideMoreGames(bool) {
+    StopAllCoroutinesAndHideItems();
+    ShowNotices();
+    // A catalogue that arrives while the screen shows pops in at once rather than waiting for the
+    // next visit.
+    if (_state) {
+        _animating = true;
+        _animCoroutine = StartRoutine(AnimateItems());
+    }
+}
+
+void MoreGamesScreen::OnCatalogueError(std::string error) {
+    _failed = true;
+    if (_errorText)
+        _errorText->SetText("The games list cannot be fetched now (" + error + ").");
+    ShowNotices();
+}
+
+void MoreGamesScreen::ShowNotices() {
+    const bool empty = Items().empty();
+    const bool loading = _moreGames && _moreGames->isLoading();
+    if (_emptyNotice)
+        _emptyNotice->SetActive(_state && empty && !loading && !_failed);
+    if (_errorNotice)
+        _errorNotice->SetActive(_state && empty && !loading && _failed);
+}
+
+void MoreGamesScreen::Retry() {
+    if (!_moreGames)
+        return;
+    _failed = false;
+    _moreGames->LoadGames();
+    ShowNotices();
 }
 
 void MoreGamesScreen::SwitchScreen() {
     _state = !_state;
     if (_moreGamesScreen)
         _moreGamesScreen->SetEnabled(_state);
-    if (_emptyNotice)
-        _emptyNotice->SetActive(_state && gamesItems.empty());
+    ShowNotices();
     if (_state) {
         HideMoreGames(true);
-        _animating = true;
-        StartRoutine(AnimateItems());
     } else {
         StopAllCoroutinesAndHideItems();
     }
 }
 
 void MoreGamesScreen::StopAllCoroutinesAndHideItems() {
-    StopAllRoutines();
+    if (_animCoroutine != engine::RoutineHandle{})
+        StopRoutine(_animCoroutine);
+    _animCoroutine = {};
+    for (const auto& handle : _itemCoroutines)
+        StopRoutine(handle);
+    _itemCoroutines.clear();
     _animating = false;
-    HideMoreGames(true);
+    for (const auto& item : Items())
+        item->SetLocalScale({0.0f, 0.0f, 0.0f});
+}
+
+void MoreGamesScreen::FocusFirstItem() {
+    // The keys and the game-pad start on the grid's first entry rather than on the back button.
+    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+    if (navigator == nullptr || !_moreGames || _moreGames->gamesItems.empty())
+        return;
+    engine::Button* selected = navigator->selected();
+    if (selected != nullptr && selected->GetComponent<GameItem>() != nullptr)
+        return;
+    engine::Transform* first = nullptr;
+    for (const auto& item : Items())
+        if (first == nullptr || item->GetSiblingIndex() < first->GetSiblingIndex())
+            first = item.get();
+    if (first != nullptr)
+        if (auto* button = first->gameObject().GetComponent<engine::Button>())
+            navigator->Select(button);
 }
 
 engine::Routine MoreGamesScreen::AnimateItems() {
-    for (int i = static_cast<int>(gamesItems.size()) - 1; i >= 0; --i) {
-        StartRoutine(AnimateItem(gamesItems[static_cast<std::size_t>(i)]));
+    const auto items = Items();
+    if (items.empty()) {
+        _animating = false;
+        _animCoroutine = {};
+        co_return;
+    }
+    FocusFirstItem();
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+        _itemCoroutines.push_back(StartRoutine(AnimateItem(items[static_cast<std::size_t>(i)])));
         if (i % 2 == 0)
             Zorv::Audio::SoundsAndMusicHolder::PlaySound(PawBolt::Sounds::SFXSounds::PopUp);
         co_await engine::WaitForSeconds{POP_GAP};
     }
     _animating = false;
+    _animCoroutine = {};
 }
 
 engine::Routine MoreGamesScreen::AnimateItem(engine::Ref<engine::Transform> item) {

@@ -5,16 +5,25 @@
 #include "engine/core/Vector3.h"
 #include "game/menus/UIScreen.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
+class Button;
 class Canvas;
 class GameObject;
+class Text;
 class Transform;
 } // namespace engine
 
-/// The more-games screen: the maker's other games pop in one after another, from the last to the
-/// first. Until the catalogue is filled it shows that there are no games to show.
+namespace Zorv::Tools::MoreGames {
+class MoreGames;
+}
+
+/// The more-games screen: the maker's other games (the catalogue's grid, MoreGames) pop in one
+/// after another, from the last to the first. While the catalogue loads a spinner turns; a
+/// catalogue with no games, or one that cannot be had (offline, the service down), shows an
+/// honest notice with a retry button.
 class MoreGamesScreen final : public UIScreen {
 public:
     /// Scale change per second of the pop (straight-line distance in scale space).
@@ -24,21 +33,37 @@ public:
 
     // Set in the scene.
     engine::Ref<engine::Canvas> _moreGamesScreen;
+    engine::Ref<Zorv::Tools::MoreGames::MoreGames> _moreGames;
     engine::Vector3 _topItemScale{1.1f, 1.1f, 0.0f};
-    /// The catalogue's items; empty until the catalogue loads.
-    std::vector<engine::Ref<engine::Transform>> gamesItems;
-    /// The "no games to show" notice, shown while there are no items.
+    /// The "no games to show" notice, shown when the catalogue has none.
     engine::Ref<engine::GameObject> _emptyNotice;
+    /// The notice shown when the catalogue cannot be had and the grid is empty, with its text.
+    engine::Ref<engine::GameObject> _errorNotice;
+    engine::Ref<engine::Text> _errorText;
 
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void SwitchScreen() override;
-    /// Sets every item's scale to zero (before the entrance, and when the catalogue changes).
+    /// Sets every item's scale to zero (before the entrance, and when the catalogue changes);
+    /// while the screen shows, the entrance plays again for the new items.
     void HideMoreGames(bool succes);
+    /// The notices' retry button: asks for the catalogue again.
+    void Retry();
     bool isAnimating() const { return _animating; }
 
 private:
     engine::Routine AnimateItems();
     engine::Routine AnimateItem(engine::Ref<engine::Transform> item);
     void StopAllCoroutinesAndHideItems();
+    void OnCatalogueLoaded(bool isNew);
+    void OnCatalogueError(std::string error);
+    void ShowNotices();
+    std::vector<engine::Ref<engine::Transform>> Items() const;
+    void FocusFirstItem();
 
+    std::vector<engine::RoutineHandle> _itemCoroutines;
+    engine::RoutineHandle _animCoroutine{};
     bool _animating = false;
+    bool _failed = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
@@ -11,8 +12,12 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/FocusNavigator.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ComicScreen.h"
 #include "game/menus/FrontendPopUpScreen.h"
@@ -24,6 +29,8 @@
 #include "game/menus/SettingScreen.h"
 #include "game/menus/ShopScreen.h"
 #include "game/menus/StoreItem.h"
+#include "game/more_games/GameItem.h"
+#include "game/more_games/MoreGames.h"
 #include "game/player/ProgressManager.h"
 
 #include <array>
@@ -37,6 +44,9 @@ namespace {
 constexpr Vector2 kCentre{0.5f, 0.5f};
 /// Coins one free-coins video gives.
 constexpr int kFreeCoinsReward = 50;
+/// One entry of the more-games grid, and the room between entries (canvas units).
+constexpr Vector2 kGameCell{340.0f, 370.0f};
+constexpr float kGameGap = 36.0f;
 
 /// A screen's layer of the menu canvas, faded in by its animator and hidden until shown.
 Canvas* ScreenLayer(Transform& root, const char* name, const char* animator) {
@@ -237,23 +247,114 @@ SettingScreen* BuildSettings(Transform& root, FrontendUIController& controller, 
     return screen;
 }
 
+/// One entry of the more-games grid: the cream card (the button; gold while focused), the icon, the
+/// game's name and the note for a game that is not in this build's store.
+GameObject* BuildGameItem(Transform* parent) {
+    using Zorv::Tools::MoreGames::GameItem;
+    Image* card = MenuKit::MakePanel(*parent, "GameItem", {0.0f, 1.0f}, {0.0f, 0.0f}, kGameCell);
+    RectTransform* rt = card->rectTransform();
+    auto* button = rt->gameObject().AddComponent<Button>();
+    Button::ColorBlock colors;
+    colors.highlighted = {1.0f, 0.93f, 0.78f, 1.0f};
+    colors.focused = {1.0f, 0.8f, 0.32f, 1.0f};
+    colors.pressed = {0.9f, 0.72f, 0.3f, 1.0f};
+    button->SetColors(colors);
+    button->SetTargetGraphic(card);
+    RectTransform* iconRect =
+        MenuKit::MakeRect(rt->transform(), "Icon", {0.5f, 1.0f}, {0.0f, -22.0f}, {236.0f, 236.0f});
+    auto* icon = iconRect->gameObject().AddComponent<RawImage>();
+    icon->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+    icon->SetRaycastTarget(false);
+    Text* name = MenuKit::MakeLabel(rt->transform(), "Name", {0.5f, 0.0f}, {0.0f, 68.0f}, {320.0f, 56.0f}, 30,
+                                    TextAnchor::MiddleCenter, "");
+    Text* note =
+        MenuKit::MakeLabel(rt->transform(), "NoLinkNote", {0.5f, 0.0f}, {0.0f, 38.0f}, {320.0f, 36.0f}, 22,
+                           TextAnchor::MiddleCenter, "Not in this store yet", {0.42f, 0.38f, 0.5f, 1.0f});
+    note->gameObject().SetActive(false);
+    auto* item = rt->gameObject().AddComponent<GameItem>();
+    item->RawImage = icon;
+    item->GameName = name;
+    item->_noLinkNote = &note->gameObject();
+    button->BindOperation(*item, "OnLinkClick");
+    return &rt->gameObject();
+}
+
+/// A notice panel of the more-games screen with its retry button.
+Image* GamesNotice(Transform& layer, MoreGamesScreen& screen, const char* name, const char* title,
+                   const char* text, const char* retryName, Text** textOut) {
+    Image* notice = MenuKit::MakePanel(layer, name, kCentre, {0.0f, -60.0f}, {1100.0f, 480.0f});
+    notice->rectTransform()->SetPivot(kCentre);
+    Transform& n = notice->transform();
+    CentredImage(n, "Icon", "ui/icon_more_games_ink.svg", {0.0f, 140.0f}, {110.0f, 110.0f});
+    Centred(n, "Title", {0.0f, 40.0f}, {1000.0f, 80.0f}, 50, title);
+    Text* body = Centred(n, "Text", {0.0f, -44.0f}, {1000.0f, 90.0f}, 30, text);
+    body->SetHorizontalOverflow(Text::HorizontalOverflow::Wrap);
+    Button* retry = CentredButton(n, retryName, "RETRY", {0.0f, -160.0f}, {340.0f, 110.0f}, 46);
+    retry->BindOperation(screen, "Retry");
+    notice->gameObject().SetActive(false);
+    if (textOut != nullptr)
+        *textOut = body;
+    return notice;
+}
+
 MoreGamesScreen* BuildMoreGames(Transform& root, FrontendUIController& controller) {
+    using Zorv::Tools::MoreGames::MoreGames;
     Canvas* layer = ScreenLayer(root, "MoreGamesUI", nullptr);
     Transform& l = layer->transform();
     Title(l, "MORE GAMES");
     Button* back =
         MenuKit::MakeIconButton(l, "MoreGamesBackButton", "back", {0.0f, 1.0f}, {36.0f, -24.0f}, 150.0f);
     back->BindOperation(controller, "GoToMainScreen");
-    Image* notice = MenuKit::MakePanel(l, "NoGames", kCentre, {0.0f, -40.0f}, {1000.0f, 360.0f});
-    notice->rectTransform()->SetPivot(kCentre);
-    CentredImage(notice->transform(), "Icon", "ui/icon_more_games_ink.svg", {0.0f, 80.0f}, {120.0f, 120.0f});
-    Centred(notice->transform(), "Text", {0.0f, -40.0f}, {920.0f, 80.0f}, 50, "No games to show yet");
-    Centred(notice->transform(), "More", {0.0f, -110.0f}, {920.0f, 60.0f}, 34,
-            "The maker's other games will be listed here.");
+
+    // The grid scrolls when the catalogue outgrows two rows; up to eight games it simply sits there.
+    RectTransform* view = MenuKit::MakeRect(l, "GamesView", {0.5f, 1.0f}, {0.0f, -172.0f}, {1600.0f, 880.0f});
+    view->gameObject().AddComponent<RectMask2D>();
+    auto* dragArea = view->gameObject().AddComponent<Image>();
+    dragArea->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+    RectTransform* grid = MenuKit::MakeRect(view->transform(), "GamesGrid", {0.5f, 1.0f}, {0.0f, 0.0f},
+                                            {4 * kGameCell.x + 3 * kGameGap, 880.0f});
+    auto* layout = grid->gameObject().AddComponent<GridLayoutGroup>();
+    layout->SetCellSize(kGameCell);
+    layout->SetSpacing({kGameGap, kGameGap});
+    layout->SetPadding({0.0f, 0.0f, 30.0f, 30.0f});
+    layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+    layout->SetConstraintCount(4);
+    layout->SetResizeToContent(true);
+    auto* scroll = view->gameObject().AddComponent<ScrollRect>();
+    scroll->SetContent(grid);
+    scroll->SetHorizontal(false);
+    scroll->SetVertical(true);
+    scroll->SetMovementType(ScrollRect::MovementType::Clamped);
+
     auto* screen = layer->gameObject().AddComponent<MoreGamesScreen>();
+    Text* errorText = nullptr;
+    Image* empty = GamesNotice(l, *screen, "NoGames", "No games to show yet",
+                               "The maker's games list is empty right now. Try again later.",
+                               "MoreGamesEmptyRetryButton", nullptr);
+    Image* failed = GamesNotice(l, *screen, "GamesUnavailable", "No games list right now", "",
+                                "MoreGamesRetryButton", &errorText);
+
+    RectTransform* loading = MenuKit::MakeRect(l, "GamesLoading", kCentre, {0.0f, -40.0f}, {600.0f, 260.0f});
+    loading->SetPivot(kCentre);
+    Image* spinner =
+        CentredImage(loading->transform(), "Spinner", "ui/spinner.svg", {0.0f, 40.0f}, {120.0f, 120.0f});
+    spinner->gameObject().AddComponent<Animator>()->LoadController("animators/menu_spinner.json");
+    Centred(loading->transform(), "Text", {0.0f, -70.0f}, {600.0f, 60.0f}, 34, "Fetching the games list",
+            MenuKit::WHITE);
+    loading->gameObject().SetActive(false);
+
+    // The catalogue's component sits on the screen's layer, so it lives as long as the screen.
+    auto* games = layer->gameObject().AddComponent<MoreGames>();
+    games->LoadingIndicator = &loading->gameObject();
+    games->Grid = grid;
+    games->ItemPrefab = Prefab{"GameItem", BuildGameItem};
+    games->CurrentGameName = "PawBolt";
+
     screen->_moreGamesScreen = layer;
-    screen->_emptyNotice = &notice->gameObject();
-    notice->gameObject().SetActive(false);
+    screen->_moreGames = games;
+    screen->_emptyNotice = &empty->gameObject();
+    screen->_errorNotice = &failed->gameObject();
+    screen->_errorText = errorText;
     return screen;
 }
 
