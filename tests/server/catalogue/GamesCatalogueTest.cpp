@@ -14,7 +14,8 @@ class GamesCatalogueTest : public ServerFixture {
 protected:
     void SetUp() override {
         std::random_device random; // ctest runs the cases as parallel processes
-        _folder = fs::temp_directory_path() / ("pawbolt-catalogue-" + std::to_string(random()) + std::to_string(random()));
+        _folder = fs::temp_directory_path() /
+                  ("pawbolt-catalogue-" + std::to_string(random()) + std::to_string(random()));
         fs::create_directories(_folder / "catalogue");
         const fs::path shipped = fs::path(PAWBOLT_SOURCE_DIR) / "assets/cloud/catalogue";
         fs::copy_file(shipped / "moonmoth-glide.svg", _folder / "catalogue/moonmoth-glide.svg");
@@ -29,17 +30,20 @@ protected:
         fs::remove_all(_folder);
     }
     static nlohmann::json GoodCatalogue() {
-        return {{"games",
-                 {{{"_id", "moonmoth"},
-                   {"name", "Moonmoth Glide"},
-                   {"icon", "moonmoth-glide.svg"},
-                   {"platforms",
-                    {{{"platform", "GooglePlay"}, {"link", "https://play.example/moonmoth"}, {"gameID", "g.moonmoth"}},
-                     {{"platform", "AppStore"}, {"link", "https://apps.example/moonmoth"}, {"gameID", "1"}}}}},
-                  {{"_id", "owl"},
-                   {"name", "Owl Orchard"},
-                   {"icon", "owl-orchard.png"},
-                   {"platforms", {{{"platform", "AppStore"}, {"link", "https://apps.example/owl"}}}}}}}};
+        return {
+            {"games",
+             {{{"_id", "moonmoth"},
+               {"name", "Moonmoth Glide"},
+               {"icon", "moonmoth-glide.svg"},
+               {"platforms",
+                {{{"platform", "GooglePlay"},
+                  {"link", "https://play.example/moonmoth"},
+                  {"gameID", "g.moonmoth"}},
+                 {{"platform", "AppStore"}, {"link", "https://apps.example/moonmoth"}, {"gameID", "1"}}}}},
+              {{"_id", "owl"},
+               {"name", "Owl Orchard"},
+               {"icon", "owl-orchard.png"},
+               {"platforms", {{{"platform", "AppStore"}, {"link", "https://apps.example/owl"}}}}}}}};
     }
     void WriteCatalogue(const std::string& text) {
         std::ofstream(_folder / "catalogue.json") << text;
@@ -99,9 +103,10 @@ TEST_F(GamesCatalogueTest, IconsAreServedWithTheirContentType) {
 }
 
 TEST_F(GamesCatalogueTest, IconNamesThatReachOutsideTheIconsOrAreNotNamedAreRefused) {
-    for (const char* path : {"/api/v1.0/games/icons/..%2Fsecret.txt", "/api/v1.0/games/icons/../catalogue.json",
-                             "/api/v1.0/games/icons/%2e%2e%2fcatalogue.json", "/api/v1.0/games/icons/secret.txt",
-                             "/api/v1.0/games/icons/..", "/api/v1.0/games/icons/%2Fetc%2Fpasswd"}) {
+    for (const char* path :
+         {"/api/v1.0/games/icons/..%2Fsecret.txt", "/api/v1.0/games/icons/../catalogue.json",
+          "/api/v1.0/games/icons/%2e%2e%2fcatalogue.json", "/api/v1.0/games/icons/secret.txt",
+          "/api/v1.0/games/icons/..", "/api/v1.0/games/icons/%2Fetc%2Fpasswd"}) {
         const Answer answer = GetPath(path);
         EXPECT_TRUE(answer.status == 400 || answer.status == 404) << path << ": " << answer.status;
         EXPECT_EQ(answer.text.find("not for the players"), std::string::npos) << path;
@@ -151,7 +156,8 @@ TEST_F(GamesCatalogueTest, ABadCatalogueFileStopsTheStartNamingTheEntryAndTheFie
         WriteCatalogue(c.text);
         const std::string error = StartError();
         EXPECT_NE(error.find((_folder / "catalogue.json").string()), std::string::npos) << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in: " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos)
+            << "expected \"" << c.expected << "\" in: " << error;
     }
     Options().catalogueFile = _folder / "none.json";
     EXPECT_NE(StartError().find("the catalogue file is missing"), std::string::npos);

@@ -1,0 +1,440 @@
+#include "game/more_games/MoreGames.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/Settings.h"
+#include "engine/net/WebRequest.h"
+#include "engine/ui/FocusNavigator.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/menus/MoreGamesScreen.h"
+#include "game/more_games/GameData.h"
+#include "game/more_games/GameItem.h"
+#include "game/more_games/GamesLoader.h"
+#include "server/PawboltServer.h"
+#include "tests/game/menus/MenuScreensTest.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace Zorv::Tools::MoreGames;
+namespace fs = std::filesystem;
+
+const char* const kMoonmothLink = "https://play.zorvgames.example/apps/moonmoth-glide";
+
+/// The menu scene over a real pawbolt-server on 127.0.0.1 whose catalogue file (in a temporary
+/// folder) holds five games: one with an SVG icon in both stores, one with a PNG icon, one only in
+/// the other store, one whose icon is a PNG that cannot be decoded, and this game itself.
+class MoreGamesTest : public MenuScreensTest {
+protected:
+    void SetUp() override {
+        GamesLoader::Reset();
+        std::random_device random;
+        _folder = fs::temp_directory_path() /
+                  ("pawbolt-more-games-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(_folder / "catalogue");
+        const fs::path shipped = testing_support::SourceDir() / "assets/cloud/catalogue";
+        for (const char* icon :
+             {"moonmoth-glide.svg", "owl-orchard.png", "lantern-lizard.svg", "pawbolt.svg"})
+            fs::copy_file(shipped / icon, _folder / "catalogue" / icon);
+        // A PNG by its signature whose picture data is junk: the server serves it, the game cannot show it.
+        std::ofstream(_folder / "catalogue/broken.png", std::ios::binary)
+            << std::string("\x89PNG\r\n\x1a\n", 8) << std::string("\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40", 16)
+            << "not a picture";
+        WriteCatalogue(Catalogue());
+        StartServer();
+        MenuScreensTest::SetUp();
+    }
+    void TearDown() override {
+        MenuScreensTest::TearDown();
+        GamesLoader::Reset();
+        _server.reset();
+        std::error_code ignored;
+        fs::remove_all(_folder, ignored);
+    }
+    void PrepareRecord(ZorvGames::InnerPlayer::PlayerData&) override {
+        engine::Settings::Set("catalogue.host", catalogueHost.empty() ? host : catalogueHost);
+        for (const auto& [key, value] : settings)
+            engine::Settings::Set(key, value);
+    }
+
+    static nlohmann::json Game(const std::string& id, const std::string& name, const std::string& icon,
+                               nlohmann::json platforms) {
+        return {{"_id", id}, {"name", name}, {"icon", icon}, {"platforms", std::move(platforms)}};
+    }
+    static nlohmann::json Catalogue() {
+        return {{"games",
+                 {Game("moonmoth", "Moonmoth Glide", "moonmoth-glide.svg",
+                       {{{"platform", "GooglePlay"}, {"link", kMoonmothLink}},
+                        {{"platform", "AppStore"}, {"link", "https://apps.zorvgames.example/moonmoth"}}}),
+                  Game("owl", "Owl Orchard", "owl-orchard.png",
+                       {{{"platform", "GooglePlay"}, {"link", "https://play.zorvgames.example/apps/owl"}}}),
+                  Game("lizard", "Lantern Lizard", "lantern-lizard.svg",
+                       {{{"platform", "AppStore"}, {"link", "https://apps.zorvgames.example/lizard"}}}),
+                  Game("broken", "Broken Bell", "broken.png",
+                       {{{"platform", "GooglePlay"}, {"link", "https://play.zorvgames.example/apps/bell"}}}),
+                  Game("pawbolt", "PawBolt", "pawbolt.svg",
+                       {{{"platform", "GooglePlay"},
+                         {"link", "https://play.zorvgames.example/apps/pawbolt"}}})}}};
+    }
+    void WriteCatalogue(const nlohmann::json& catalogue) {
+        std::ofstream(_folder / "catalogue.json") << catalogue.dump(2);
+    }
+    void StartServer() {
+        server::ServerOptions options;
+        options.dataDir = _folder / "data";
+        options.rulesFile = testing_support::SourceDir() / "assets/cloud/database.rules.json";
+        options.catalogueFile = _folder / "catalogue.json";
+        options.passwordLimits = server::PasswordHasher::Minimal();
+        options.threads = 4;
+        options.keepAliveSeconds = 1;
+        options.log = [](const std::string&) {};
+        _server = std::make_unique<server::PawboltServer>(options);
+        std::string error;
+        ASSERT_TRUE(_server->Start(error)) << error;
+        host = "http://127.0.0.1:" + std::to_string(_server->Port());
+    }
+
+    /// Runs frames, with real time passing for the HTTP answers, until the condition holds (10 s
+    /// at most).
+    static bool RunUntilReal(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < end) {
+            engine::Application::RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+    static MoreGames* Games() { return Find<MoreGames>(); }
+    static MoreGamesScreen* Screen() { return Find<MoreGamesScreen>(); }
+    static GameItem* Item(const std::string& name) {
+        engine::GameObject* go = engine::GameObject::Find(("[Game] " + name).c_str());
+        return go != nullptr ? go->GetComponent<GameItem>() : nullptr;
+    }
+    static std::vector<std::string> GridNames() {
+        std::vector<std::string> names;
+        MoreGames* games = Games();
+        if (games == nullptr || !games->Grid)
+            return names;
+        engine::Transform& grid = games->Grid->transform();
+        for (int i = 0; i < grid.childCount(); ++i)
+            if (auto* item = grid.GetChild(i)->gameObject().GetComponent<GameItem>(); item && item->GameName)
+                names.push_back(item->GameName->text());
+        return names;
+    }
+    /// Waits for the catalogue and every icon download to be over.
+    static bool WaitForGrid(std::size_t entries) {
+        return RunUntilReal([entries] {
+            MoreGames* games = Games();
+            return games != nullptr && !games->isLoading() && games->gamesItems.size() == entries &&
+                   engine::WebRequest::inFlightCount() == 0;
+        });
+    }
+
+    fs::path _folder;
+    std::unique_ptr<server::PawboltServer> _server;
+    std::string host;
+    std::string catalogueHost;
+    std::vector<std::pair<std::string, engine::Json>> settings;
+};
+
+TEST_F(MoreGamesTest, AGoodCatalogueFillsTheGridWithIconsNamesAndStoreLinks) {
+    ASSERT_TRUE(WaitForGrid(4));
+    // New entries go first: the grid shows the catalogue last-first, and never this game itself.
+    EXPECT_EQ(GridNames(),
+              (std::vector<std::string>{"Broken Bell", "Lantern Lizard", "Owl Orchard", "Moonmoth Glide"}));
+    EXPECT_EQ(Item("PawBolt"), nullptr);
+
+    for (const char* name : {"Moonmoth Glide", "Owl Orchard"}) {
+        GameItem* item = Item(name);
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_NE(item->RawImage->texture(), nullptr) << name;
+        EXPECT_FALSE(item->RawImage->texture()->isPlaceholder()) << name;
+        EXPECT_EQ(item->RawImage->color().a, 1.0f) << name;
+        EXPECT_FALSE(item->_noLinkNote->activeSelf()) << name;
+    }
+    EXPECT_EQ(Item("Owl Orchard")->RawImage->texture()->width(), 256) << "the PNG icon, decoded";
+
+    // Pressing an entry opens the game's page in this build's store, through the link opener.
+    controller->GoToMoreGames();
+    RunSeconds(1.0);
+    ASSERT_TRUE(Press("[Game] Moonmoth Glide"));
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), kMoonmothLink);
+}
+
+TEST_F(MoreGamesTest, AGameNotInThisBuildsStoreHasNoLinkAndOpensNothing) {
+    ASSERT_TRUE(WaitForGrid(4));
+    GameItem* lizard = Item("Lantern Lizard");
+    ASSERT_NE(lizard, nullptr);
+    EXPECT_EQ(lizard->data->link, "");
+    EXPECT_TRUE(lizard->_noLinkNote->activeSelf());
+    EXPECT_NE(lizard->RawImage->texture(), nullptr) << "its icon shows all the same";
+    controller->GoToMoreGames();
+    RunSeconds(1.0);
+    const std::size_t before = opened.size();
+    EXPECT_TRUE(Press("[Game] Lantern Lizard"));
+    EXPECT_EQ(opened.size(), before);
+}
+
+TEST_F(MoreGamesTest, AnIconThatCannotBeShownStaysTransparentWithALoggedReason) {
+    engine::LogCapture log;
+    ASSERT_TRUE(WaitForGrid(4));
+    GameItem* bell = Item("Broken Bell");
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->RawImage->texture(), nullptr) << "no checkerboard either";
+    EXPECT_EQ(bell->RawImage->color().a, 0.0f);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[MORE GAMES] "));
+    EXPECT_TRUE(log.Contains("broken.png")) << "the line names the icon";
+    EXPECT_EQ(bell->GameName->text(), "Broken Bell") << "the entry itself is there";
+}
+
+TEST_F(MoreGamesTest, TheCatalogueIsAskedForOnceAndHoldsAcrossVisits) {
+    ASSERT_TRUE(WaitForGrid(4));
+    EXPECT_EQ(GamesLoader::catalogueRequests(), 1);
+    const int icons = GamesLoader::iconRequests();
+    EXPECT_EQ(icons, 5) << "one download per icon (this game's own too), shared by the record and its entry";
+    bool sawNew = true;
+    int successes = 0;
+
+    // The menus again (after a run): a new screen, the catalogue from memory, isNew false.
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    Games()->OnDataSucces.Add([&](bool isNew) {
+        sawNew = isNew;
+        ++successes;
+    });
+    Games()->LoadGames();
+    ASSERT_TRUE(WaitForGrid(4));
+    EXPECT_EQ(successes, 1);
+    EXPECT_FALSE(sawNew);
+    EXPECT_EQ(GamesLoader::catalogueRequests(), 1);
+    EXPECT_EQ(GamesLoader::iconRequests(), icons) << "the icons come from memory too";
+    EXPECT_NE(Item("Moonmoth Glide")->RawImage->texture(), nullptr);
+}
+
+TEST_F(MoreGamesTest, AnHttpErrorReachesTheErrorCallbackAndLeavesTheGridAsItWas) {
+    ASSERT_TRUE(WaitForGrid(4));
+    controller->GoToMoreGames();
+    RunSeconds(1.0);
+    const std::vector<std::string> before = GridNames();
+    std::string error;
+    Games()->OnDataError.Add([&](std::string text) { error = std::move(text); });
+    // A fresh ask (the cache forgotten) to an address the server has no service at.
+    GamesLoader::ClearApiData();
+    engine::Settings::Set("catalogue.host", host + "/nowhere");
+    engine::LogCapture log;
+    Games()->LoadGames();
+    ASSERT_TRUE(RunUntilReal([&] { return !error.empty(); }));
+    EXPECT_EQ(error, "HTTP 404 Not Found");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[MORE GAMES] data error: HTTP 404"));
+    EXPECT_EQ(GridNames(), before);
+    EXPECT_EQ(Games()->gamesItems.size(), 4u);
+    EXPECT_FALSE(Screen()->_errorNotice->activeSelf()) << "the grid it has stays in view";
+}
+
+TEST_F(MoreGamesTest, WithNoCatalogueTheScreenSaysSoAndItsRetryFillsTheGrid) {
+    // The service is down when the menus open.
+    GamesLoader::Reset();
+    _server->Stop();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    controller = Find<FrontendUIController>();
+    controller->GoToMoreGames();
+    ASSERT_TRUE(RunUntilReal([] { return !Games()->isLoading(); }));
+    engine::Application::RunFrames(2);
+    EXPECT_TRUE(Screen()->_errorNotice->activeInHierarchy());
+    EXPECT_FALSE(Screen()->_emptyNotice->activeInHierarchy());
+    EXPECT_TRUE(Games()->gamesItems.empty());
+
+    StartServer();
+    engine::Settings::Set("catalogue.host", host);
+    ASSERT_TRUE(Press("MoreGamesRetryButton"));
+    EXPECT_TRUE(Games()->LoadingIndicator->activeInHierarchy()) << "the spinner turns while it asks";
+    EXPECT_FALSE(Screen()->_errorNotice->activeInHierarchy());
+    ASSERT_TRUE(WaitForGrid(4));
+    RunSeconds(1.0);
+    EXPECT_FALSE(Games()->LoadingIndicator->activeInHierarchy());
+    // The entries popped in (the catalogue came while the screen was open) and the keys start on one.
+    for (const auto& item : Games()->gamesItems)
+        EXPECT_EQ(item->transform().localScale().x, 1.0f);
+    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(navigator->selected(), nullptr);
+    EXPECT_NE(navigator->selected()->GetComponent<GameItem>(), nullptr);
+    const engine::Button* first = navigator->selected();
+    EXPECT_TRUE(navigator->Move(1, 0));
+    EXPECT_NE(navigator->selected(), first);
+    EXPECT_NE(navigator->selected()->GetComponent<GameItem>(), nullptr) << "the right key goes along the row";
+}
+
+TEST_F(MoreGamesTest, AnEmptyCatalogueShowsTheEmptyNoticeAndIsAskedForAgain) {
+    GamesLoader::Reset();
+    WriteCatalogue({{"games", nlohmann::json::array()}});
+    _server->Stop();
+    StartServer();
+    engine::Settings::Set("catalogue.host", host);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    Find<FrontendUIController>()->GoToMoreGames();
+    ASSERT_TRUE(RunUntilReal([] { return !Games()->isLoading(); }));
+    engine::Application::RunFrames(2);
+    EXPECT_TRUE(Screen()->_emptyNotice->activeInHierarchy());
+    const int asked = GamesLoader::catalogueRequests();
+    ASSERT_TRUE(Press("MoreGamesEmptyRetryButton"));
+    ASSERT_TRUE(RunUntilReal([] { return !Games()->isLoading(); }));
+    EXPECT_EQ(GamesLoader::catalogueRequests(), asked + 1) << "an empty catalogue is not kept";
+}
+
+/// Answers that are not catalogues come from a plain HTTP server on 127.0.0.1 (pawbolt-server
+/// always answers catalogues), and so does a catalogue whose icon address leads nowhere.
+class CatalogueAnswersTest : public MoreGamesTest {
+protected:
+    void SetUp() override {
+        _odd = std::make_unique<httplib::Server>();
+        _odd->set_keep_alive_timeout(1);
+        _odd->Get(R"(/(\w+)/api/v1\.0/games)", [this](const httplib::Request& q, httplib::Response& r) {
+            const std::string kind = q.matches[1];
+            if (kind == "html")
+                r.set_content("<html><body>Welcome</body></html>", "text/html");
+            else if (kind == "array")
+                r.set_content("[1, 2]", "application/json");
+            else if (kind == "object")
+                r.set_content(R"({"error": "maintenance"})", "application/json");
+            else if (kind == "wrong")
+                r.set_content(R"({"games": 3})", "application/json");
+            else if (kind == "lost")
+                r.set_content(
+                    nlohmann::json{
+                        {"total", 1},
+                        {"games",
+                         {{{"name", "Lost Lamb"},
+                           {"gameThumb", host + "/api/v1.0/games/icons/gone.png"},
+                           {"platforms", R"([{"platform":"GooglePlay","link":"https://x.example/a"}])"}}}}}
+                        .dump(),
+                    "application/json");
+        });
+        _oddPort = _odd->bind_to_any_port("127.0.0.1");
+        _oddThread = std::thread([this] { _odd->listen_after_bind(); });
+        catalogueHost = "http://127.0.0.1:" + std::to_string(_oddPort) + "/html";
+        MoreGamesTest::SetUp();
+    }
+    void TearDown() override {
+        MoreGamesTest::TearDown();
+        _odd->stop();
+        _oddThread.join();
+    }
+    std::string Odd(const std::string& kind) const {
+        return "http://127.0.0.1:" + std::to_string(_oddPort) + "/" + kind;
+    }
+
+    std::unique_ptr<httplib::Server> _odd;
+    int _oddPort = 0;
+    std::thread _oddThread;
+};
+
+TEST_F(CatalogueAnswersTest, TextThatIsNotACatalogueCallsTheErrorCallback) {
+    for (const char* kind : {"html", "array", "object", "wrong"}) {
+        GamesLoader::Reset();
+        engine::Settings::Set("catalogue.host", Odd(kind));
+        std::string error;
+        bool loaded = false;
+        GamesLoader::LoadGamesData([&](const APIGames&, bool) { loaded = true; },
+                                   [&](const std::string& text) { error = text; });
+        ASSERT_TRUE(RunUntilReal([&] { return loaded || !error.empty(); })) << kind;
+        EXPECT_FALSE(loaded) << kind;
+        EXPECT_NE(error.find("not"), std::string::npos) << kind << ": " << error;
+        EXPECT_FALSE(GamesLoader::apidata().has_value()) << kind;
+    }
+    EXPECT_TRUE(Games()->gamesItems.empty()) << "the screen's own load (the HTML page) built nothing";
+}
+
+TEST_F(CatalogueAnswersTest, AnIconAddressThatLeadsNowhereLeavesTheEntryTransparent) {
+    GamesLoader::Reset();
+    engine::Settings::Set("catalogue.host", Odd("lost"));
+    engine::LogCapture log;
+    Games()->LoadGames();
+    ASSERT_TRUE(WaitForGrid(1));
+    GameItem* lamb = Item("Lost Lamb");
+    ASSERT_NE(lamb, nullptr);
+    EXPECT_EQ(lamb->RawImage->texture(), nullptr);
+    EXPECT_EQ(lamb->RawImage->color().a, 0.0f);
+    EXPECT_EQ(lamb->data->iconUrl, host + "/api/v1.0/games/icons/gone.png")
+        << "an address of another host is kept";
+    EXPECT_EQ(lamb->data->link, "https://x.example/a");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "gone.png stays empty: HTTP 404"));
+}
+
+TEST(GamesLoaderIcons, OnlyPngAndSvgWithinTheLimitsBecomeTextures) {
+    std::ifstream in(testing_support::SourceDir() / "assets/cloud/catalogue/owl-orchard.png",
+                     std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" viewBox="0 0 8 8"><rect width="8" height="8" fill="red"/></svg>)";
+    std::string hugePng = png;
+    hugePng.replace(16, 8, std::string("\0\0\x13\x88\0\0\x13\x88", 8)); // 5000 x 5000 in the header
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string why; ///< empty: a texture
+    };
+    const std::vector<Case> cases = {
+        {"png", png, ""},
+        {"svg", svg, ""},
+        {"jpeg", std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10) + std::string(100, 'x'),
+         "neither a PNG nor an SVG"},
+        {"gif", "GIF89a" + std::string(100, 'x'), "neither a PNG nor an SVG"},
+        {"huge", hugePng, "5000 x 5000 pixels"},
+        {"cut", png.substr(0, 200), "cannot decode"},
+        {"big", svg + std::string(300 * 1024, ' '), "larger than 262144 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        auto texture = GamesLoader::ConvertToTexture(
+            {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, c.name, why);
+        if (c.why.empty()) {
+            EXPECT_NE(texture, nullptr) << c.name << ": " << why;
+        } else {
+            EXPECT_EQ(texture, nullptr) << c.name;
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        }
+    }
+}
+
+TEST(GamesLoaderRecords, StoreLinksAndIconAddressesFollowTheCatalogueRules) {
+    engine::Settings::Set("cloud.host", "http://127.0.0.1:1234");
+    engine::Settings::Set("catalogue.host", "cloud");
+    APIGameItem item;
+    item.name = "Moonmoth Glide";
+    struct Thumb {
+        std::string thumb, url;
+    };
+    for (const Thumb& t :
+         {Thumb{"/api/v1.0/games/icons/a b.svg", "http://127.0.0.1:1234/api/v1.0/games/icons/a%20b.svg"},
+          Thumb{"icons/a.svg", "http://127.0.0.1:1234/icons/a.svg"},
+          Thumb{"http://127.0.0.1:1234/x y.png", "http://127.0.0.1:1234/x%20y.png"},
+          Thumb{"https://cdn.example/i.png", "https://cdn.example/i.png"}}) {
+        item.gameThumb = t.thumb;
+        EXPECT_EQ(item.GetIconUrl(), t.url) << t.thumb;
+    }
+    struct Store {
+        std::string platform;
+        bool matches;
+    };
+    for (const Store& s : {Store{"GooglePlay", true}, Store{"Google Play", false}, Store{"googleplay", false},
+                           Store{"AppStore", false}, Store{"tvOS AppStore", false}}) {
+        item.platforms =
+            nlohmann::json::array({{{"platform", s.platform}, {"link", "https://s.example/x"}}}).dump();
+        GameData data;
+        data.platforms = item.ParsePlatforms();
+        EXPECT_EQ(data.CurrentPlatformLink(), s.matches ? "https://s.example/x" : "") << s.platform;
+    }
+    item.platforms = "not a list";
+    EXPECT_TRUE(item.ParsePlatforms().empty());
+    engine::Settings::Clear();
+}
+
+} // namespace
