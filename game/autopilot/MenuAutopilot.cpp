@@ -11,10 +11,12 @@
 #include "engine/ui/Button.h"
 #include "game/menus/ComicScreen.h"
 #include "game/menus/FrontendPopUpScreen.h"
+#include "game/menus/MoreGamesScreen.h"
 #include "game/menus/ShopScreen.h"
 #include "game/menus/SkinChooser.h"
 #include "game/menus/SkinChooserObject.h"
 #include "game/menus/StoreItem.h"
+#include "game/more_games/MoreGames.h"
 #include "game/player/ProgressManager.h"
 #include "game/run/RunControls.h"
 #include "game/run/UIController.h"
@@ -48,6 +50,8 @@ void MenuAutopilot::Awake() {
         flow["settingsVisits"] = _settingsVisits;
         flow["comicsRead"] = _comicsRead;
         flow["comicsSkipped"] = _comicsSkipped;
+        flow["moreGamesVisits"] = _moreGamesVisits;
+        flow["moreGamesEntries"] = _moreGamesEntries;
         flow["wornSkin"] = ProgressManager::playerData().Settings.CurrentSkin;
         flow["coins"] = ProgressManager::playerData().Currencies.Coins;
         flow["scenesVisited"] = _visited;
@@ -111,6 +115,8 @@ engine::Routine MenuAutopilot::PlayFrontend() {
         co_await VisitShop();
     if (_frontendVisits % SETTINGS_EVERY == 0)
         co_await VisitSettings();
+    if (_frontendVisits % MORE_GAMES_EVERY == 0)
+        co_await VisitMoreGames();
     if (_frontendVisits % SKINS_EVERY == 0)
         co_await WearNextOwnedSkin();
     if (Press("RunButton"))
@@ -151,6 +157,25 @@ engine::Routine MenuAutopilot::VisitSettings() {
     Press("MusicToggle");
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
     Press("SettingsBackButton");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+}
+
+engine::Routine MenuAutopilot::VisitMoreGames() {
+    if (!Press("MoreGamesButton"))
+        co_return;
+    ++_moreGamesVisits;
+    engine::Ref<Zorv::Tools::MoreGames::MoreGames> games =
+        engine::GameObject::FindObjectOfType<Zorv::Tools::MoreGames::MoreGames>();
+    engine::Ref<MoreGamesScreen> screen = engine::GameObject::FindObjectOfType<MoreGamesScreen>();
+    // The catalogue is usually in memory already; a first visit waits for it (or its error).
+    for (float waited = 0.0f; games && games->isLoading() && waited < CATALOGUE_TIMEOUT; waited += STEP_WAIT)
+        co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    while (screen && screen->isAnimating())
+        co_await engine::NextFrame{};
+    _moreGamesEntries = games ? static_cast<int>(games->gamesItems.size()) : 0;
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    Press("MoreGamesBackButton");
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
 }
 

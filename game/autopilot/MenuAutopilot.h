@@ -14,7 +14,7 @@ class Scene;
 /// Plays the whole game with --autoplay, through the same controls a player presses: it waits
 /// in "Startup", presses the run button in "Frontend" (every fifth visit it first opens the skin
 /// carousel and wears the next owned skin, every third it visits the shop, every fourth the
-/// settings; the intro comic is read through, or skipped once it offers a skip), and after a run that ended
+/// settings, every second the more-games screen; the intro comic is read through, or skipped once it offers a skip), and after a run that ended
 /// it goes back to "Frontend". It lives on an object kept across loads and adds a "flow" section to the run
 /// report: runs, the scenes visited in order and the time each scene took to load.
 class MenuAutopilot final : public engine::Component {
@@ -32,6 +32,11 @@ public:
     static constexpr int SHOP_EVERY = 3;
     /// Every this many visits the settings are opened first (music off and on again).
     static constexpr int SETTINGS_EVERY = 4;
+    /// Every this many visits the more-games screen is opened first (its entries are looked at,
+    /// none is opened: that would start a browser).
+    static constexpr int MORE_GAMES_EVERY = 2;
+    /// Seconds of real time the catalogue may take to arrive before the autopilot goes back.
+    static constexpr float CATALOGUE_TIMEOUT = 10.0f;
     /// Seconds of real time a free-coins video may take before the autopilot gives up on it.
     static constexpr float VIDEO_TIMEOUT = 60.0f;
     /// The scenes visited that the report lists one by one (the counts go on).
@@ -48,6 +53,9 @@ public:
     int videosWatched() const { return _videosWatched; }
     int settingsVisits() const { return _settingsVisits; }
     int comicsRead() const { return _comicsRead; }
+    int moreGamesVisits() const { return _moreGamesVisits; }
+    /// Entries the more-games grid held on the last visit.
+    int moreGamesEntries() const { return _moreGamesEntries; }
     int comicsSkipped() const { return _comicsSkipped; }
     const std::vector<std::string>& scenesVisited() const { return _visited; }
 
@@ -62,6 +70,7 @@ private:
     engine::Routine LeaveEndedRun();
     engine::Routine VisitShop();
     engine::Routine VisitSettings();
+    engine::Routine VisitMoreGames();
     engine::Routine PassComic();
     static bool Press(const char* buttonName);
 
@@ -81,4 +90,6 @@ private:
     int _settingsVisits = 0;
     int _comicsRead = 0;
     int _comicsSkipped = 0;
+    int _moreGamesVisits = 0;
+    int _moreGamesEntries = 0;
 };

@@ -4,6 +4,8 @@
 #include "engine/io/Settings.h"
 #include "engine/net/WebRequest.h"
 #include "engine/ui/FocusNavigator.h"
+#include "game/autopilot/MenuAutopilot.h"
+#include "game/run/RunControls.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -287,6 +289,20 @@ TEST_F(MoreGamesTest, AnEmptyCatalogueShowsTheEmptyNoticeAndIsAskedForAgain) {
     ASSERT_TRUE(Press("MoreGamesEmptyRetryButton"));
     ASSERT_TRUE(RunUntilReal([] { return !Games()->isLoading(); }));
     EXPECT_EQ(GamesLoader::catalogueRequests(), asked + 1) << "an empty catalogue is not kept";
+}
+
+TEST_F(MoreGamesTest, TheAutoplayTourLooksAtTheFilledGridEverySecondVisit) {
+    RunControls::autoplay = true;
+    for (int visit = 1; visit <= 2; ++visit) {
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend")) << "visit " << visit;
+        ASSERT_TRUE(RunUntilReal([] { return ActiveScene() == "MainScene"; })) << "visit " << visit;
+    }
+    const MenuAutopilot* pilot = MenuAutopilot::Instance();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(pilot->moreGamesVisits(), 1);
+    EXPECT_EQ(pilot->moreGamesEntries(), 4);
+    EXPECT_TRUE(opened.empty()) << "the tour opens no store page";
+    RunControls::autoplay = false;
 }
 
 /// Answers that are not catalogues come from a plain HTTP server on 127.0.0.1 (pawbolt-server
