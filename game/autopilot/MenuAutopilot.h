@@ -14,9 +14,10 @@ class Scene;
 /// Plays the whole game with --autoplay, through the same controls a player presses: it waits
 /// in "Startup", presses the run button in "Frontend" (every fifth visit it first opens the skin
 /// carousel and wears the next owned skin, every third it visits the shop, every fourth the
-/// settings, every second the more-games screen; the intro comic is read through, or skipped once it offers a skip), and after a run that ended
-/// it goes back to "Frontend". It lives on an object kept across loads and adds a "flow" section to the run
-/// report: runs, the scenes visited in order and the time each scene took to load.
+/// settings, every second the more-games screen; the intro comic is read through, or skipped once it offers a
+/// skip), and after a run that ended it goes back to "Frontend". It lives on an object kept across loads and
+/// adds a "flow" section to the run report: runs, the scenes visited in order and the time each scene took to
+/// load.
 class MenuAutopilot final : public engine::Component {
 public:
     /// Seconds of real time on the main screen before the run button is pressed.

@@ -73,7 +73,7 @@ void MoreGamesScreen::HideMoreGames(bool) {
 void MoreGamesScreen::OnCatalogueError(std::string error) {
     _failed = true;
     if (_errorText)
-        _errorText->SetText("The games list cannot be fetched now (" + error + ").");
+        _errorText->SetText("It could not be fetched: " + error + ".");
     ShowNotices();
 }
 
@@ -84,6 +84,15 @@ void MoreGamesScreen::ShowNotices() {
         _emptyNotice->SetActive(_state && empty && !loading && !_failed);
     if (_errorNotice)
         _errorNotice->SetActive(_state && empty && !loading && _failed);
+    // With a notice up, the keys and the game-pad start on its retry button.
+    for (const auto& notice : {_emptyNotice, _errorNotice}) {
+        engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+        if (!notice || !notice->activeSelf() || navigator == nullptr)
+            continue;
+        const auto buttons = notice->GetComponentsInChildren<engine::Button>();
+        if (!buttons.empty())
+            navigator->Select(buttons.front());
+    }
 }
 
 void MoreGamesScreen::Retry() {

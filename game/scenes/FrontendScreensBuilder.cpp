@@ -45,8 +45,9 @@ constexpr Vector2 kCentre{0.5f, 0.5f};
 /// Coins one free-coins video gives.
 constexpr int kFreeCoinsReward = 50;
 /// One entry of the more-games grid, and the room between entries (canvas units).
-constexpr Vector2 kGameCell{340.0f, 370.0f};
-constexpr float kGameGap = 36.0f;
+/// Two rows of them fit under the title also on a 21:9 screen, whose canvas is about 940 high.
+constexpr Vector2 kGameCell{300.0f, 330.0f};
+constexpr float kGameGap = 28.0f;
 
 /// A screen's layer of the menu canvas, faded in by its animator and hidden until shown.
 Canvas* ScreenLayer(Transform& root, const char* name, const char* animator) {
@@ -261,14 +262,14 @@ GameObject* BuildGameItem(Transform* parent) {
     button->SetColors(colors);
     button->SetTargetGraphic(card);
     RectTransform* iconRect =
-        MenuKit::MakeRect(rt->transform(), "Icon", {0.5f, 1.0f}, {0.0f, -22.0f}, {236.0f, 236.0f});
+        MenuKit::MakeRect(rt->transform(), "Icon", {0.5f, 1.0f}, {0.0f, -20.0f}, {200.0f, 200.0f});
     auto* icon = iconRect->gameObject().AddComponent<RawImage>();
     icon->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
     icon->SetRaycastTarget(false);
-    Text* name = MenuKit::MakeLabel(rt->transform(), "Name", {0.5f, 0.0f}, {0.0f, 68.0f}, {320.0f, 56.0f}, 30,
+    Text* name = MenuKit::MakeLabel(rt->transform(), "Name", {0.5f, 0.0f}, {0.0f, 58.0f}, {290.0f, 50.0f}, 27,
                                     TextAnchor::MiddleCenter, "");
     Text* note =
-        MenuKit::MakeLabel(rt->transform(), "NoLinkNote", {0.5f, 0.0f}, {0.0f, 38.0f}, {320.0f, 36.0f}, 22,
+        MenuKit::MakeLabel(rt->transform(), "NoLinkNote", {0.5f, 0.0f}, {0.0f, 26.0f}, {290.0f, 32.0f}, 21,
                            TextAnchor::MiddleCenter, "Not in this store yet", {0.42f, 0.38f, 0.5f, 1.0f});
     note->gameObject().SetActive(false);
     auto* item = rt->gameObject().AddComponent<GameItem>();
@@ -307,16 +308,16 @@ MoreGamesScreen* BuildMoreGames(Transform& root, FrontendUIController& controlle
     back->BindOperation(controller, "GoToMainScreen");
 
     // The grid scrolls when the catalogue outgrows two rows; up to eight games it simply sits there.
-    RectTransform* view = MenuKit::MakeRect(l, "GamesView", {0.5f, 1.0f}, {0.0f, -172.0f}, {1600.0f, 880.0f});
+    RectTransform* view = MenuKit::MakeRect(l, "GamesView", {0.5f, 1.0f}, {0.0f, -166.0f}, {1600.0f, 750.0f});
     view->gameObject().AddComponent<RectMask2D>();
     auto* dragArea = view->gameObject().AddComponent<Image>();
     dragArea->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
     RectTransform* grid = MenuKit::MakeRect(view->transform(), "GamesGrid", {0.5f, 1.0f}, {0.0f, 0.0f},
-                                            {4 * kGameCell.x + 3 * kGameGap, 880.0f});
+                                            {4 * kGameCell.x + 3 * kGameGap, 750.0f});
     auto* layout = grid->gameObject().AddComponent<GridLayoutGroup>();
     layout->SetCellSize(kGameCell);
     layout->SetSpacing({kGameGap, kGameGap});
-    layout->SetPadding({0.0f, 0.0f, 30.0f, 30.0f});
+    layout->SetPadding({0.0f, 0.0f, 20.0f, 20.0f});
     layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->SetConstraintCount(4);
     layout->SetResizeToContent(true);
@@ -331,7 +332,7 @@ MoreGamesScreen* BuildMoreGames(Transform& root, FrontendUIController& controlle
     Image* empty = GamesNotice(l, *screen, "NoGames", "No games to show yet",
                                "The maker's games list is empty right now. Try again later.",
                                "MoreGamesEmptyRetryButton", nullptr);
-    Image* failed = GamesNotice(l, *screen, "GamesUnavailable", "No games list right now", "",
+    Image* failed = GamesNotice(l, *screen, "GamesUnavailable", "The games list is out of reach", "",
                                 "MoreGamesRetryButton", &errorText);
 
     RectTransform* loading = MenuKit::MakeRect(l, "GamesLoading", kCentre, {0.0f, -40.0f}, {600.0f, 260.0f});
