@@ -46,7 +46,9 @@ void MoreGames::OnDataLoaded(const APIGames& games, bool isNew) {
 void MoreGames::OnDataLoadError(const std::string& error) {
     _loading = false;
     _lastError = error;
-    engine::Log::Error(std::string(GamesLoader::LOG_TAG) + "data error: " + error);
+    // Offline (or with no catalogue host) nothing was asked: that is a state, not a fault.
+    engine::Log::Write(GamesLoader::ROOT_LINK().empty() ? engine::LogLevel::Info : engine::LogLevel::Error,
+                       std::string(GamesLoader::LOG_TAG) + "data error: " + error);
     if (LoadingIndicator)
         LoadingIndicator->SetActive(false);
     OnDataError.Invoke(error);
