@@ -6,6 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FocusNavigator.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SFXSounds.h"
 #include "game/audio/SoundsAndMusicHolder.h"
@@ -125,6 +127,35 @@ void MoreGamesScreen::StopAllCoroutinesAndHideItems() {
     _animating = false;
     for (const auto& item : Items())
         item->SetLocalScale({0.0f, 0.0f, 0.0f});
+}
+
+void MoreGamesScreen::Update() {
+    if (!_state || !_moreGames || !_moreGames->Grid)
+        return;
+    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+    engine::Button* selected = navigator != nullptr ? navigator->selected() : nullptr;
+    engine::RectTransform* grid = _moreGames->Grid.get();
+    auto* layout = grid->gameObject().GetComponent<engine::GridLayoutGroup>();
+    auto* view = grid->transform().parent() != nullptr
+                     ? grid->transform().parent()->gameObject().GetComponent<engine::RectTransform>()
+                     : nullptr;
+    if (selected == nullptr || layout == nullptr || view == nullptr ||
+        selected->transform().parent() != &grid->transform())
+        return;
+    // The focused entry's row, from the grid's top; the grid scrolls up by its anchored y.
+    const int row = selected->transform().GetSiblingIndex() / std::max(1, layout->columnCount());
+    const float top =
+        layout->padding().top + static_cast<float>(row) * (layout->cellSize().y + layout->spacing().y);
+    const float bottom = top + layout->cellSize().y;
+    const float height = view->rect().height;
+    engine::Vector2 at = grid->anchoredPosition();
+    if (top - at.y < 0.0f)
+        at.y = top - layout->padding().top;
+    else if (bottom - at.y > height)
+        at.y = bottom + layout->padding().bottom - height;
+    else
+        return;
+    grid->SetAnchoredPosition(at);
 }
 
 void MoreGamesScreen::FocusFirstItem() {

@@ -44,6 +44,8 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    /// Keeps the entry that has the keyboard or game-pad focus inside the scroll view.
+    void Update() override;
     void SwitchScreen() override;
     /// Sets every item's scale to zero (before the entrance, and when the catalogue changes);
     /// while the screen shows, the entrance plays again for the new items.

@@ -4,15 +4,15 @@
 #include "engine/io/Settings.h"
 #include "engine/net/WebRequest.h"
 #include "engine/ui/FocusNavigator.h"
-#include "game/autopilot/MenuAutopilot.h"
-#include "game/run/RunControls.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/autopilot/MenuAutopilot.h"
 #include "game/menus/MoreGamesScreen.h"
 #include "game/more_games/GameData.h"
 #include "game/more_games/GameItem.h"
 #include "game/more_games/GamesLoader.h"
+#include "game/run/RunControls.h"
 #include "server/PawboltServer.h"
 #include "tests/game/menus/MenuScreensTest.h"
 
@@ -289,6 +289,38 @@ TEST_F(MoreGamesTest, AnEmptyCatalogueShowsTheEmptyNoticeAndIsAskedForAgain) {
     ASSERT_TRUE(Press("MoreGamesEmptyRetryButton"));
     ASSERT_TRUE(RunUntilReal([] { return !Games()->isLoading(); }));
     EXPECT_EQ(GamesLoader::catalogueRequests(), asked + 1) << "an empty catalogue is not kept";
+}
+
+TEST_F(MoreGamesTest, TheKeysScrollALongGridToTheFocusedEntry) {
+    nlohmann::json games = nlohmann::json::array();
+    for (int i = 0; i < 12; ++i)
+        games.push_back(Game(
+            "g" + std::to_string(i), "Game " + std::to_string(i), "moonmoth-glide.svg",
+            {{{"platform", "GooglePlay"}, {"link", "https://play.zorvgames.example/" + std::to_string(i)}}}));
+    GamesLoader::Reset();
+    WriteCatalogue({{"games", games}});
+    _server->Stop();
+    StartServer();
+    engine::Settings::Set("catalogue.host", host);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    Find<FrontendUIController>()->GoToMoreGames();
+    ASSERT_TRUE(WaitForGrid(12));
+    RunSeconds(1.0);
+    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+    ASSERT_NE(navigator, nullptr);
+    engine::RectTransform* grid = Games()->Grid.get();
+    EXPECT_EQ(grid->anchoredPosition().y, 0.0f);
+    // Three rows of four: the third lies below the view until the focus goes there.
+    EXPECT_TRUE(navigator->Move(0, -1));
+    EXPECT_TRUE(navigator->Move(0, -1));
+    engine::Application::RunFrames(2);
+    ASSERT_NE(navigator->selected(), nullptr);
+    EXPECT_EQ(navigator->selected()->transform().GetSiblingIndex() / 4, 2) << "the focus is on the third row";
+    EXPECT_GT(grid->anchoredPosition().y, 0.0f) << "the grid scrolled up";
+    EXPECT_TRUE(navigator->Move(0, 1));
+    EXPECT_TRUE(navigator->Move(0, 1));
+    engine::Application::RunFrames(2);
+    EXPECT_EQ(grid->anchoredPosition().y, 0.0f) << "and back down to the first row";
 }
 
 TEST_F(MoreGamesTest, TheAutoplayTourLooksAtTheFilledGridEverySecondVisit) {
