@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autopilot/MenuAutopilot.h"
+#include "game/cloud/EmbeddedCloud.h"
 #include "game/menus/MoreGamesScreen.h"
 #include "game/more_games/GameData.h"
 #include "game/more_games/GameItem.h"
@@ -414,6 +415,31 @@ TEST_F(CatalogueAnswersTest, AnIconAddressThatLeadsNowhereLeavesTheEntryTranspar
         << "an address of another host is kept";
     EXPECT_EQ(lamb->data->link, "https://x.example/a");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "gone.png stays empty: HTTP 404"));
+}
+
+TEST(EmbeddedCloudCatalogue, TheGamesOwnCloudServesTheShippedCatalogueAndItsIcons) {
+    testing_support::TempDir dir;
+    auto options = ZorvGames::PlayerSystem::Firebase::EmbeddedCloud::DefaultOptions();
+    options.dataDir = dir / "cloud";
+    options.rulesFile = testing_support::SourceDir() / "assets/cloud/database.rules.json";
+    options.remoteConfigFile.clear();
+    options.catalogueFile = testing_support::SourceDir() / "assets/cloud/catalogue.json";
+    options.minimalPasswordHashing = true;
+    ZorvGames::PlayerSystem::Firebase::EmbeddedCloud cloud(options);
+    ASSERT_TRUE(cloud.Start().ok());
+    httplib::Client client("127.0.0.1", cloud.Port());
+    const auto games = client.Get("/api/v1.0/games");
+    ASSERT_TRUE(games);
+    ASSERT_EQ(games->status, 200) << games->body;
+    const auto answer = nlohmann::json::parse(games->body);
+    EXPECT_GE(answer["total"].get<int>(), 7);
+    const auto icon = client.Get(answer["games"][0]["gameThumb"].get<std::string>());
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->status, 200);
+    EXPECT_TRUE(
+        ZorvGames::PlayerSystem::Firebase::EmbeddedCloud::DefaultOptions().catalogueFile.string().ends_with(
+            "cloud/catalogue.json"))
+        << "the game's cloud reads the catalogue of its data folder";
 }
 
 TEST(GamesLoaderIcons, OnlyPngAndSvgWithinTheLimitsBecomeTextures) {
