@@ -268,6 +268,8 @@ GameObject* BuildGameItem(Transform* parent) {
     icon->SetRaycastTarget(false);
     Text* name = MenuKit::MakeLabel(rt->transform(), "Name", {0.5f, 0.0f}, {0.0f, 58.0f}, {290.0f, 50.0f}, 27,
                                     TextAnchor::MiddleCenter, "");
+    // A name from the catalogue is shown as it is written: no markup of its own.
+    name->SetSupportRichText(false);
     Text* note =
         MenuKit::MakeLabel(rt->transform(), "NoLinkNote", {0.5f, 0.0f}, {0.0f, 26.0f}, {290.0f, 32.0f}, 21,
                            TextAnchor::MiddleCenter, "Not in this store yet", {0.42f, 0.38f, 0.5f, 1.0f});
@@ -290,6 +292,7 @@ Image* GamesNotice(Transform& layer, MoreGamesScreen& screen, const char* name, 
     Centred(n, "Title", {0.0f, 40.0f}, {1000.0f, 80.0f}, 50, title);
     Text* body = Centred(n, "Text", {0.0f, -44.0f}, {1000.0f, 90.0f}, 30, text);
     body->SetHorizontalOverflow(Text::HorizontalOverflow::Wrap);
+    body->SetSupportRichText(false); // it may carry an error text from the network
     Button* retry = CentredButton(n, retryName, "RETRY", {0.0f, -160.0f}, {340.0f, 110.0f}, 46);
     retry->BindOperation(screen, "Retry");
     notice->gameObject().SetActive(false);
