@@ -198,6 +198,21 @@ TEST_F(MoreGamesTest, AnIconThatCannotBeShownStaysTransparentWithALoggedReason) 
     EXPECT_EQ(bell->GameName->text(), "Broken Bell") << "the entry itself is there";
 }
 
+TEST_F(MoreGamesTest, AnIconLargerThanTheLimitIsNotDownloadedAndStaysTransparent) {
+    ASSERT_TRUE(WaitForGrid(4));
+    engine::Settings::Set("catalogue.maxIconBytes", 1000); // the moonmoth's SVG is about 2.5 KB
+    GamesLoader::Reset();
+    engine::LogCapture log;
+    Games()->LoadGames();
+    ASSERT_TRUE(WaitForGrid(4));
+    GameItem* moth = Item("Moonmoth Glide");
+    ASSERT_NE(moth, nullptr);
+    EXPECT_EQ(moth->RawImage->texture(), nullptr);
+    EXPECT_EQ(moth->RawImage->color().a, 0.0f);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "moonmoth-glide.svg stays empty: the icon is larger than 1000 bytes"));
+}
+
 TEST_F(MoreGamesTest, TheCatalogueIsAskedForOnceAndHoldsAcrossVisits) {
     ASSERT_TRUE(WaitForGrid(4));
     EXPECT_EQ(GamesLoader::catalogueRequests(), 1);
