@@ -4,6 +4,9 @@
 #include "engine/io/Paths.h"
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
+#include "engine/render/SvgSize.h"
+#include "engine/tasks/ParallelFor.h"
+#include "engine/tasks/WorkerPool.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -19,7 +22,11 @@
 namespace engine {
 
 struct Texture::Impl {
-    SDL_Surface* surface = nullptr; // the current raster, ARGB8888
+    // The current raster, ARGB8888. For an SVG drawn in software only the premultiplied copy is
+    // kept once made (the document makes this again if a pixel read or a device texture needs it).
+    SDL_Surface* surface = nullptr;
+    int rasterWidth = 0; // the raster's size, also while only the premultiplied copy holds it
+    int rasterHeight = 0;
     SDL_Texture* device = nullptr;
     SDL_Renderer* deviceOwner = nullptr;
     bool dirty = true;
@@ -44,6 +51,8 @@ struct Texture::Impl {
         if (surface != nullptr)
             SDL_FreeSurface(surface);
         surface = s;
+        rasterWidth = s != nullptr ? s->w : 0;
+        rasterHeight = s != nullptr ? s->h : 0;
         dirty = true;
         softDirty = true;
         ++generation;
@@ -58,6 +67,11 @@ constexpr int kPlaceholderCheck = 8;
 constexpr float kUpscaleAt = 1.1f;   // re-rasterise at once when drawn 10 % larger than the raster
 constexpr float kDownscaleAt = 0.5f; // ... and when drawn at less than half for a while
 constexpr int kDownscaleFrames = 30;
+
+// Vector textures made since the render module last looked for first rasters to make at once.
+bool g_newVectorTextures = false;
+// Helpers a batch of first rasters takes from the worker pool, beside the main thread.
+constexpr std::size_t kRasterHelpers = 3;
 
 std::vector<Texture*>& Registry() {
     static std::vector<Texture*> all;
@@ -177,7 +191,23 @@ std::shared_ptr<Texture> Texture::LoadFromBytes(std::span<const std::uint8_t> by
             Log::Error(t->_error);
             return t;
         }
+        // The size comes from the root element: the picture is rasterised when it is first
+        // drawn, at the size it is drawn at (never in a run that draws nothing).
+        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+        if (!size.ok()) {
+            t->BecomePlaceholder("texture '" + name + "': not a usable SVG document (" + size.error() + ")");
+            Log::Error(t->_error);
+            return t;
+        }
         t->_impl->svg.assign(bytes.begin(), bytes.end());
+        if (size.value()) {
+            t->_kind = Kind::Vector;
+            t->_width = size.value()->width;
+            t->_height = size.value()->height;
+            g_newVectorTextures = true;
+            return t;
+        }
+        // No width, height or viewBox: only the shapes tell the size, so rasterise now.
         SDL_Surface* s = RasteriseSvg(t->_impl->svg, 0);
         if (s == nullptr || s->w <= 0 || s->h <= 0) {
             if (s != nullptr)
@@ -250,28 +280,114 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
 }
 
 void Texture::ClearCache() { Cache().clear(); }
+
+Texture::Memory Texture::MemoryInUse() {
+    Memory m;
+    for (const Texture* t : Registry()) {
+        const Impl& i = *t->_impl;
+        ++m.textures;
+        if (i.rasterWidth > 0)
+            ++m.rasterised;
+        if (i.surface != nullptr)
+            m.rasterBytes +=
+                static_cast<std::size_t>(i.surface->pitch) * static_cast<std::size_t>(i.surface->h);
+        m.rasterBytes += i.soft.bytes();
+        m.sourceBytes += i.svg.capacity();
+    }
+    m.resampledBytes = SoftwareDrawCache::totalBytes();
+    return m;
+}
+
 std::size_t Texture::cachedCount() { return Cache().size(); }
 
-float Texture::rasterScale() const { return _impl->scale; }
-int Texture::rasterWidth() const { return _impl->surface != nullptr ? _impl->surface->w : 0; }
-int Texture::rasterHeight() const { return _impl->surface != nullptr ? _impl->surface->h : 0; }
+float Texture::rasterScale() const { return _impl->rasterWidth > 0 ? _impl->scale : 0.0f; }
+bool Texture::hasRaster() const { return _impl->rasterWidth > 0; }
+int Texture::rasterWidth() const { return _impl->rasterWidth; }
+int Texture::rasterHeight() const { return _impl->rasterHeight; }
 
-void Texture::Rasterise(float scale) {
-    if (_kind != Kind::Vector || _width <= 0)
-        return;
+SDL_Surface* Texture::ReadableSurface() {
+    Impl& m = *_impl;
+    if (m.surface == nullptr && m.rasterWidth > 0 && _kind == Kind::Vector) {
+        // Made again from the document at the same size; the premultiplied copy stays as it is.
+        m.surface = RasteriseSvg(m.svg, m.rasterWidth);
+        if (m.surface != nullptr && (m.surface->w != m.rasterWidth || m.surface->h != m.rasterHeight)) {
+            SDL_FreeSurface(m.surface);
+            m.surface = nullptr;
+        }
+    }
+    return m.surface;
+}
+
+int Texture::RasterWidthFor(float scale) const {
     const float maxScale = static_cast<float>(kMaxRasterSide) / static_cast<float>(std::max(_width, _height));
     scale = std::clamp(scale, 1.0f / static_cast<float>(std::max(_width, _height)), maxScale);
-    const int targetWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(_width) * scale)));
-    if (_impl->surface != nullptr && _impl->surface->w == targetWidth)
-        return;
-    SDL_Surface* s = RasteriseSvg(_impl->svg, targetWidth);
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(_width) * scale)));
+}
+
+float Texture::FirstRasterScale() const {
+    // Drawn already this frame: that size; otherwise (a pixel read) the document's own size.
+    return _impl->frameMax > 0.0f ? Bucket(_impl->frameMax) : 1.0f;
+}
+
+void Texture::TakeRaster(void* raster, int targetWidth) {
+    auto* s = static_cast<SDL_Surface*>(raster);
     if (s == nullptr) {
-        Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
-                   " pixels wide (" + IMG_GetError() + "); keeping the previous raster");
+        if (_impl->rasterWidth > 0) {
+            Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
+                       " pixels wide (" + IMG_GetError() + "); keeping the previous raster");
+            return;
+        }
+        BecomePlaceholder("texture '" + _name + "': cannot rasterise the SVG picture at " +
+                          std::to_string(targetWidth) + " pixels wide (" + IMG_GetError() + ")");
+        Log::Error(_error);
         return;
     }
     _impl->SetSurface(s);
     _impl->scale = static_cast<float>(s->w) / static_cast<float>(_width);
+}
+
+void Texture::Rasterise(float scale) {
+    if (_kind != Kind::Vector || _width <= 0)
+        return;
+    const int targetWidth = RasterWidthFor(scale);
+    if (_impl->rasterWidth == targetWidth)
+        return;
+    TakeRaster(RasteriseSvg(_impl->svg, targetWidth), targetWidth);
+}
+
+void Texture::EnsureRaster() {
+    if (_kind == Kind::Vector && _impl->rasterWidth == 0)
+        Rasterise(FirstRasterScale());
+}
+
+bool Texture::TakeNewVectorTextures() {
+    const bool any = g_newVectorTextures;
+    g_newVectorTextures = false;
+    return any;
+}
+
+void Texture::RasteriseFirstDrawn() {
+    struct Job {
+        Texture* texture;
+        int width;
+        SDL_Surface* raster;
+    };
+    std::vector<Job> jobs;
+    for (Texture* t : Registry())
+        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f)
+            jobs.push_back({t, t->RasterWidthFor(t->FirstRasterScale()), nullptr});
+    // Big pictures first, so that the last one to start is a small one.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        return static_cast<std::int64_t>(a.width) * a.texture->_height >
+               static_cast<std::int64_t>(b.width) * b.texture->_height;
+    });
+    // Parsing and rasterising touch only the job's own bytes and surface; the textures take
+    // their rasters back on this thread.
+    ParallelFor(WorkerPool::Shared(), jobs.size(), kRasterHelpers, [&jobs](std::size_t i) {
+        jobs[i].raster = RasteriseSvg(jobs[i].texture->_impl->svg, jobs[i].width);
+    });
+    for (Job& job : jobs)
+        job.texture->TakeRaster(job.raster, job.width);
 }
 
 void Texture::SetRasterScale(float scale) {
@@ -280,7 +396,11 @@ void Texture::SetRasterScale(float scale) {
 }
 
 Color32 Texture::GetPixel(int x, int y) const {
-    SDL_Surface* s = _impl->surface;
+    // A pixel read makes the first raster of a vector texture (the cached texture is shared, and
+    // its raster is a cache of the document, not part of what the texture means).
+    auto* self = const_cast<Texture*>(this);
+    self->EnsureRaster();
+    SDL_Surface* s = self->ReadableSurface();
     if (s == nullptr || x < 0 || y < 0 || x >= _width || y >= _height)
         return {};
     const int rx = std::min(s->w - 1, static_cast<int>((static_cast<float>(x) + 0.5f) * s->w / _width));
@@ -329,7 +449,9 @@ void Texture::EndFrame(std::int64_t frame) {
         m.drawCache.EndFrame(frame);
         const float desired = m.frameMax;
         m.frameMax = 0.0f;
-        if (t->_kind != Kind::Vector || desired <= 0.0f)
+        // A texture noted but never drawn (culled, fully transparent) gets its first raster when
+        // it is drawn.
+        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0)
             continue;
         if (desired > m.scale * kUpscaleAt) {
             m.lowFrames = 0;
@@ -358,14 +480,20 @@ void Texture::ReleaseDeviceTextures() {
 }
 
 const SoftwareImage* Texture::SoftwareRaster() {
+    EnsureRaster();
     Impl& m = *_impl;
-    SDL_Surface* s = m.surface;
-    if (s == nullptr)
-        return nullptr;
+    SDL_Surface* s = m.softDirty ? ReadableSurface() : nullptr;
     if (m.softDirty) {
+        if (s == nullptr)
+            return nullptr;
         m.soft.Reset(s->w, s->h);
         m.soft.StoreStraight(0, 0, s->w, s->h, s->pixels, s->pitch);
         m.softDirty = false;
+        if (_kind == Kind::Vector) {
+            // Software drawing reads only the premultiplied copy: half the memory of the picture.
+            SDL_FreeSurface(m.surface);
+            m.surface = nullptr;
+        }
     }
     return &m.soft;
 }
@@ -375,8 +503,9 @@ std::uint64_t Texture::contentGeneration() const { return _impl->generation; }
 
 void* Texture::DeviceTexture(void* rendererHandle) {
     auto* renderer = static_cast<SDL_Renderer*>(rendererHandle);
+    EnsureRaster();
     Impl& m = *_impl;
-    if (m.surface == nullptr || renderer == nullptr)
+    if (renderer == nullptr || ReadableSurface() == nullptr)
         return nullptr;
     if (m.device != nullptr && m.deviceOwner == renderer && !m.dirty)
         return m.device;
