@@ -1,7 +1,9 @@
 #include "engine/render/SvgSize.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,8 +16,9 @@ constexpr float kMaxSide = 1.0e6f;
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 /// Skips the prologue (XML declaration, processing instructions, comments, DOCTYPE) and returns
-/// the text from the root element's name up to its closing '>', or an empty view.
-std::string_view RootTag(std::string_view doc, std::string& problem) {
+/// the root element's attribute text (from after its name up to its closing '>'), or an empty
+/// view with `problem` set. `tagStart` is where its '<' is.
+std::string_view RootTag(std::string_view doc, std::string& problem, std::size_t* tagStart = nullptr) {
     std::size_t pos = 0;
     while (true) {
         pos = doc.find('<', pos);
@@ -49,25 +52,20 @@ std::string_view RootTag(std::string_view doc, std::string& problem) {
         problem = "the root element is <" + std::string(name) + ">, not <svg>";
         return {};
     }
-    // The tag ends at the first '>' outside a quoted value.
-    char quote = 0;
-    for (std::size_t i = nameEnd; i < doc.size(); ++i) {
-        const char c = doc[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return doc.substr(nameEnd, i - nameEnd);
-        }
+    if (tagStart != nullptr)
+        *tagStart = pos;
+    // The tag ends at its first '>', as the rasteriser reads it (even inside a quoted value).
+    const std::size_t close = doc.find('>', nameEnd);
+    if (close == std::string_view::npos) {
+        problem = "the <svg> element is not closed";
+        return {};
     }
-    problem = "the <svg> element is not closed";
-    return {};
+    return doc.substr(nameEnd, close - nameEnd);
 }
 
-/// The value of attribute `name` in the tag's attribute text; nullopt when absent.
-std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+/// Calls visit(name, value, whole) for each attribute of the tag's attribute text, `whole` being
+/// the attribute's text from its name to its closing quote; stops at the first malformed one.
+template <class Visit> void ForEachAttribute(std::string_view tag, Visit&& visit) {
     std::size_t i = 0;
     while (i < tag.size()) {
         while (i < tag.size() && (IsSpace(tag[i]) || tag[i] == '/'))
@@ -87,17 +85,26 @@ std::optional<std::string_view> Attribute(std::string_view tag, std::string_view
         while (i < tag.size() && IsSpace(tag[i]))
             ++i;
         if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
-            return std::nullopt;
+            return;
         const char quote = tag[i++];
         const std::size_t valueStart = i;
         const std::size_t valueEnd = tag.find(quote, valueStart);
         if (valueEnd == std::string_view::npos)
-            return std::nullopt;
-        if (attr == name)
-            return tag.substr(valueStart, valueEnd - valueStart);
+            return;
+        visit(attr, tag.substr(valueStart, valueEnd - valueStart),
+              tag.substr(nameStart, valueEnd + 1 - nameStart));
         i = valueEnd + 1;
     }
-    return std::nullopt;
+}
+
+/// The value of attribute `name` in the tag's attribute text; nullopt when absent.
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+    std::optional<std::string_view> found;
+    ForEachAttribute(tag, [&](std::string_view attr, std::string_view value, std::string_view) {
+        if (attr == name && !found)
+            found = value;
+    });
+    return found;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -122,9 +129,10 @@ bool Number(std::string_view& s, float& out) {
 /// A length in pixels; 0 for a percentage (it is relative to a viewport the document does not
 /// have, so the viewBox decides). Empty string on success, else the reason.
 std::string Length(std::string_view value, float& pixels) {
-    std::string_view s = Trim(value);
+    // Leading spaces are not read as a number by the rasteriser either.
+    std::string_view s = value;
     float v = 0.0f;
-    if (!Number(s, v))
+    if (s.empty() || IsSpace(s.front()) || !Number(s, v))
         return "'" + std::string(value) + "' is not a number";
     const std::string_view unit = Trim(s);
     if (unit.empty() || unit == "px")
@@ -196,7 +204,88 @@ Result<std::optional<SvgSize>> SvgSize::Read(std::string_view document) {
         height = viewHeight;
     if (width <= 0.0f || height <= 0.0f)
         return R::Ok(std::nullopt);
-    return R::Ok(SvgSize{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))});
+    return R::Ok(
+        SvgSize{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)), width, height});
+}
+
+int SvgSize::RasterHeight(int rasterWidth) const {
+    // As the rasteriser sizes its picture: the scale that gives the width, the height rounded up.
+    const float scale = static_cast<float>(rasterWidth) / exactWidth;
+    return std::max(1, static_cast<int>(std::ceil(exactHeight * scale)));
+}
+
+namespace {
+
+/// Whether every '%' of the document sits in a gradient or a gradient stop (relative to the
+/// shape filled or the gradient itself, not to the viewport), and nothing else depends on the
+/// viewport: a band of such a document draws exactly the rows of the whole.
+bool BandsDrawTheSame(std::string_view doc, std::size_t rootEnd) {
+    if (doc.find("userSpaceOnUse") != std::string_view::npos ||
+        doc.find("<svg", rootEnd) != std::string_view::npos)
+        return false;
+    for (std::size_t pct = doc.find('%', rootEnd); pct != std::string_view::npos;
+         pct = doc.find('%', pct + 1)) {
+        const std::size_t open = doc.rfind('<', pct);
+        if (open == std::string_view::npos || doc.find('>', open) < pct)
+            return false;
+        const std::string_view tag = doc.substr(open + 1);
+        if (!tag.starts_with("linearGradient") && !tag.starts_with("radialGradient") &&
+            !tag.starts_with("stop"))
+            return false;
+    }
+    return true;
+}
+
+std::string Text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> SvgSize::Band(std::string_view document, int rasterWidth, int rowBegin,
+                                         int rowEnd) {
+    const Result<std::optional<SvgSize>> read = Read(document);
+    if (!read.ok() || !read.value() || rasterWidth <= 0 || rowBegin < 0 || rowEnd <= rowBegin)
+        return std::nullopt;
+    const SvgSize size = *read.value();
+    std::string problem;
+    std::size_t tagStart = 0;
+    const std::string_view tag = RootTag(document, problem, &tagStart);
+    const std::size_t tagEnd = static_cast<std::size_t>(tag.data() + tag.size() - document.data()); // at '>'
+    if (Attribute(tag, "preserveAspectRatio") || !BandsDrawTheSame(document, tagEnd))
+        return std::nullopt;
+    float vx = 0.0f, vy = 0.0f, vw = size.exactWidth, vh = size.exactHeight;
+    if (const auto box = Attribute(tag, "viewBox")) {
+        std::string_view s = *box;
+        float v[4] = {};
+        for (float& n : v) {
+            while (!s.empty() && (IsSpace(s.front()) || s.front() == ','))
+                s.remove_prefix(1);
+            if (!Number(s, n))
+                return std::nullopt;
+        }
+        vx = v[0], vy = v[1], vw = v[2], vh = v[3];
+        // A viewBox of another shape than the document is fitted with margins: not cut into bands.
+        if (std::fabs(vw / vh - size.exactWidth / size.exactHeight) > 1e-4f * (vw / vh))
+            return std::nullopt;
+    }
+    const double scale =
+        static_cast<double>(rasterWidth) / size.exactWidth; // raster pixels per document pixel
+    const double top = rowBegin / scale, height = (rowEnd - rowBegin) / scale;
+    const double units = static_cast<double>(vh) / size.exactHeight; // viewBox units per document pixel
+    std::string root = "<svg";
+    ForEachAttribute(tag, [&](std::string_view attr, std::string_view, std::string_view whole) {
+        if (attr != "width" && attr != "height" && attr != "viewBox")
+            root += " " + std::string(whole);
+    });
+    root += " width=\"" + Text(size.exactWidth) + "\" height=\"" + Text(height) + "\" viewBox=\"" + Text(vx) +
+            " " + Text(vy + top * units) + " " + Text(vw) + " " + Text(height * units) + "\"";
+    std::string out(document.substr(0, tagStart));
+    out += root;
+    out += document.substr(tagEnd); // from the root's '>' (or "/>") on
+    return out;
 }
 
 } // namespace engine

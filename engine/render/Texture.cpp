@@ -12,6 +12,7 @@
 #include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,8 +71,9 @@ constexpr int kDownscaleFrames = 30;
 
 // Vector textures made since the render module last looked for first rasters to make at once.
 bool g_newVectorTextures = false;
-// Helpers a batch of first rasters takes from the worker pool, beside the main thread.
-constexpr std::size_t kRasterHelpers = 3;
+// Pictures above this many pixels are rasterised in bands of about this size, on several threads.
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
+constexpr int kMostBands = 8;
 
 std::vector<Texture*>& Registry() {
     static std::vector<Texture*> all;
@@ -97,13 +99,95 @@ SDL_Surface* ToArgb(SDL_Surface* decoded) {
     return converted;
 }
 
-SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
+SDL_Surface* RasteriseSvg(std::string_view svg, int width) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (rw == nullptr)
         return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
     SDL_RWclose(rw);
     return ToArgb(s);
+}
+
+SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
+    return RasteriseSvg(std::string_view(reinterpret_cast<const char*>(svg.data()), svg.size()), width);
+}
+
+/// An SVG document to rasterise at a width.
+struct RasterRequest {
+    const std::vector<std::uint8_t>* svg;
+    int width;
+};
+
+/// Rasterises the documents together on the compute pool and this thread, and returns their
+/// rasters (nullptr where one failed). A big picture is cut into bands that are rasterised
+/// side by side into one surface, so that it does not keep the others (or the frame) waiting.
+/// Parsing and rasterising touch only a piece's own bytes and rows.
+std::vector<SDL_Surface*> RasteriseTogether(const std::vector<RasterRequest>& requests) {
+    struct Piece {
+        std::size_t request;
+        std::string band; // the band's document; empty for the whole picture
+        int rowBegin = 0;
+        int rows = 0;
+        std::int64_t pixels = 0;
+        bool failed = false;
+    };
+    std::vector<SDL_Surface*> rasters(requests.size(), nullptr);
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::vector<std::uint8_t>& svg = *requests[i].svg;
+        const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+        const int width = requests[i].width;
+        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+        const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
+        const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+        const int bands = static_cast<int>(std::clamp<std::int64_t>(pixels / kBandPixels, 1, kMostBands));
+        std::vector<Piece> cut;
+        for (int b = 0; b < bands && bands > 1; ++b) {
+            const int begin = height * b / bands, end = height * (b + 1) / bands;
+            std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
+            if (!band) {
+                cut.clear();
+                break;
+            }
+            cut.push_back(
+                {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
+        }
+        if (!cut.empty())
+            rasters[i] = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (cut.empty() || rasters[i] == nullptr)
+            pieces.push_back({i, {}, 0, 0, pixels});
+        else
+            std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
+    }
+    // Big pieces first, so that the last one to start is a small one.
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.pixels > b.pixels; });
+    ParallelFor(WorkerPool::Compute(), pieces.size(), pieces.size(), [&](std::size_t k) {
+        Piece& p = pieces[k];
+        const RasterRequest& r = requests[p.request];
+        if (p.band.empty()) {
+            rasters[p.request] = RasteriseSvg(*r.svg, r.width);
+            return;
+        }
+        SDL_Surface* band = RasteriseSvg(p.band, r.width);
+        SDL_Surface* into = rasters[p.request];
+        p.failed = band == nullptr || band->w != into->w || band->h < p.rows;
+        if (!p.failed)
+            for (int y = 0; y < p.rows; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(into->pixels) + (p.rowBegin + y) * into->pitch,
+                            static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
+                            static_cast<std::size_t>(into->w) * 4);
+        if (band != nullptr)
+            SDL_FreeSurface(band);
+    });
+    for (const Piece& p : pieces) {
+        if (p.failed && rasters[p.request] != nullptr) {
+            // A band the rasteriser did not make as expected: the whole picture in one go.
+            SDL_FreeSurface(rasters[p.request]);
+            rasters[p.request] = RasteriseSvg(*requests[p.request].svg, requests[p.request].width);
+        }
+    }
+    return rasters;
 }
 
 bool LooksLikeSvg(std::span<const std::uint8_t> bytes) {
@@ -309,7 +393,7 @@ SDL_Surface* Texture::ReadableSurface() {
     Impl& m = *_impl;
     if (m.surface == nullptr && m.rasterWidth > 0 && _kind == Kind::Vector) {
         // Made again from the document at the same size; the premultiplied copy stays as it is.
-        m.surface = RasteriseSvg(m.svg, m.rasterWidth);
+        m.surface = RasteriseTogether({{&m.svg, m.rasterWidth}}).front();
         if (m.surface != nullptr && (m.surface->w != m.rasterWidth || m.surface->h != m.rasterHeight)) {
             SDL_FreeSurface(m.surface);
             m.surface = nullptr;
@@ -352,7 +436,7 @@ void Texture::Rasterise(float scale) {
     const int targetWidth = RasterWidthFor(scale);
     if (_impl->rasterWidth == targetWidth)
         return;
-    TakeRaster(RasteriseSvg(_impl->svg, targetWidth), targetWidth);
+    TakeRaster(RasteriseTogether({{&_impl->svg, targetWidth}}).front(), targetWidth);
 }
 
 void Texture::EnsureRaster() {
@@ -367,27 +451,17 @@ bool Texture::TakeNewVectorTextures() {
 }
 
 void Texture::RasteriseFirstDrawn() {
-    struct Job {
-        Texture* texture;
-        int width;
-        SDL_Surface* raster;
-    };
-    std::vector<Job> jobs;
-    for (Texture* t : Registry())
-        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f)
-            jobs.push_back({t, t->RasterWidthFor(t->FirstRasterScale()), nullptr});
-    // Big pictures first, so that the last one to start is a small one.
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-        return static_cast<std::int64_t>(a.width) * a.texture->_height >
-               static_cast<std::int64_t>(b.width) * b.texture->_height;
-    });
-    // Parsing and rasterising touch only the job's own bytes and surface; the textures take
-    // their rasters back on this thread.
-    ParallelFor(WorkerPool::Shared(), jobs.size(), kRasterHelpers, [&jobs](std::size_t i) {
-        jobs[i].raster = RasteriseSvg(jobs[i].texture->_impl->svg, jobs[i].width);
-    });
-    for (Job& job : jobs)
-        job.texture->TakeRaster(job.raster, job.width);
+    std::vector<Texture*> textures;
+    std::vector<RasterRequest> requests;
+    for (Texture* t : Registry()) {
+        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f) {
+            textures.push_back(t);
+            requests.push_back({&t->_impl->svg, t->RasterWidthFor(t->FirstRasterScale())});
+        }
+    }
+    const std::vector<SDL_Surface*> rasters = RasteriseTogether(requests);
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        textures[i]->TakeRaster(rasters[i], requests[i].width);
 }
 
 void Texture::SetRasterScale(float scale) {
