@@ -22,6 +22,7 @@ struct Outcome {
     bool ok = false;
     double seconds = 0.0;
     double peakResidentMiB = 0.0;
+    double cpuSeconds = 0.0; // user and system time of the process, all its threads
 };
 
 /// Runs the game with these arguments, waits for it, and tells how long it took and its peak
@@ -51,6 +52,10 @@ Outcome RunGame(const std::vector<std::string>& arguments) {
         return out;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.peakResidentMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    out.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return out;
 }
@@ -67,7 +72,7 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
     std::vector<std::string> args = CommonArguments(dir);
     args.insert(args.end(),
                 {"--window-size", size, "--frames", "1", "--screenshot", (dir / "first.png").string()});
-    double peak = 0.0;
+    double peak = 0.0, cpu = 0.0;
     for (auto _ : state) {
         const Outcome o = RunGame(args);
         if (!o.ok) {
@@ -76,8 +81,10 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
         }
         state.SetIterationTime(o.seconds);
         peak = o.peakResidentMiB;
+        cpu = o.cpuSeconds;
     }
     state.counters["peak_resident_MiB"] = peak;
+    state.counters["cpu_ms"] = cpu * 1e3;
     std::filesystem::remove_all(dir);
 }
 
@@ -86,7 +93,7 @@ void BM_NoRenderRunMemory(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     std::vector<std::string> args = CommonArguments(dir);
     args.insert(args.end(), {"--no-render", "--autoplay", "--autoplay-continue", "--frames", "3600"});
-    double peak = 0.0;
+    double peak = 0.0, cpu = 0.0;
     for (auto _ : state) {
         const Outcome o = RunGame(args);
         if (!o.ok) {
@@ -95,8 +102,10 @@ void BM_NoRenderRunMemory(benchmark::State& state) {
         }
         state.SetIterationTime(o.seconds);
         peak = o.peakResidentMiB;
+        cpu = o.cpuSeconds;
     }
     state.counters["peak_resident_MiB"] = peak;
+    state.counters["cpu_ms"] = cpu * 1e3;
     std::filesystem::remove_all(dir);
 }
 

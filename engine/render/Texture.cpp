@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
 #include "engine/render/SvgSize.h"
@@ -118,11 +119,19 @@ struct RasterRequest {
     int width;
 };
 
-/// Rasterises the documents together on the compute pool and this thread, and returns their
-/// rasters (nullptr where one failed). A big picture is cut into bands that are rasterised
-/// side by side into one surface, so that it does not keep the others (or the frame) waiting.
-/// Parsing and rasterising touch only a piece's own bytes and rows.
-std::vector<SDL_Surface*> RasteriseTogether(const std::vector<RasterRequest>& requests) {
+/// A raster made by RasteriseTogether, with its premultiplied copy when one was asked for.
+struct MadeRaster {
+    SDL_Surface* surface = nullptr; // nullptr when it failed
+    SoftwareImage premultiplied;
+    bool hasPremultiplied = false;
+};
+
+/// Rasterises the documents together on the compute pool and this thread. A big picture is cut
+/// into bands that are rasterised side by side into one surface, so that it does not keep the
+/// others (or the frame) waiting; with `premultiply` each piece also fills its rows of the
+/// premultiplied copy the software drawing uses. Parsing and rasterising touch only a piece's
+/// own bytes and rows.
+std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply) {
     struct Piece {
         std::size_t request;
         std::string band; // the band's document; empty for the whole picture
@@ -131,7 +140,7 @@ std::vector<SDL_Surface*> RasteriseTogether(const std::vector<RasterRequest>& re
         std::int64_t pixels = 0;
         bool failed = false;
     };
-    std::vector<SDL_Surface*> rasters(requests.size(), nullptr);
+    std::vector<MadeRaster> made(requests.size());
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::vector<std::uint8_t>& svg = *requests[i].svg;
@@ -153,11 +162,14 @@ std::vector<SDL_Surface*> RasteriseTogether(const std::vector<RasterRequest>& re
                 {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
         }
         if (!cut.empty())
-            rasters[i] = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (cut.empty() || rasters[i] == nullptr)
+            made[i].surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (cut.empty() || made[i].surface == nullptr) {
             pieces.push_back({i, {}, 0, 0, pixels});
-        else
+        } else {
             std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
+            if (premultiply)
+                made[i].premultiplied.Reset(width, height);
+        }
     }
     // Big pieces first, so that the last one to start is a small one.
     std::stable_sort(pieces.begin(), pieces.end(),
@@ -165,30 +177,49 @@ std::vector<SDL_Surface*> RasteriseTogether(const std::vector<RasterRequest>& re
     ParallelFor(WorkerPool::Compute(), pieces.size(), pieces.size(), [&](std::size_t k) {
         Piece& p = pieces[k];
         const RasterRequest& r = requests[p.request];
+        MadeRaster& out = made[p.request];
         if (p.band.empty()) {
-            rasters[p.request] = RasteriseSvg(*r.svg, r.width);
+            out.surface = RasteriseSvg(*r.svg, r.width);
+            if (premultiply && out.surface != nullptr) {
+                out.premultiplied.Reset(out.surface->w, out.surface->h);
+                out.premultiplied.StoreStraight(0, 0, out.surface->w, out.surface->h, out.surface->pixels,
+                                                out.surface->pitch);
+            }
             return;
         }
         SDL_Surface* band = RasteriseSvg(p.band, r.width);
-        SDL_Surface* into = rasters[p.request];
+        SDL_Surface* into = out.surface;
         p.failed = band == nullptr || band->w != into->w || band->h < p.rows;
-        if (!p.failed)
+        if (!p.failed) {
             for (int y = 0; y < p.rows; ++y)
                 std::memcpy(static_cast<std::uint8_t*>(into->pixels) + (p.rowBegin + y) * into->pitch,
                             static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
                             static_cast<std::size_t>(into->w) * 4);
+            if (premultiply)
+                out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
+        }
         if (band != nullptr)
             SDL_FreeSurface(band);
     });
     for (const Piece& p : pieces) {
-        if (p.failed && rasters[p.request] != nullptr) {
-            // A band the rasteriser did not make as expected: the whole picture in one go.
-            SDL_FreeSurface(rasters[p.request]);
-            rasters[p.request] = RasteriseSvg(*requests[p.request].svg, requests[p.request].width);
+        MadeRaster& out = made[p.request];
+        if (p.failed && out.surface != nullptr) {
+            // A band the rasteriser did not make as expected: the whole picture in one go (its
+            // premultiplied copy is made when it is first drawn).
+            SDL_FreeSurface(out.surface);
+            out.surface = RasteriseSvg(*requests[p.request].svg, requests[p.request].width);
+            out.premultiplied = SoftwareImage{};
         }
     }
-    return rasters;
+    for (MadeRaster& out : made)
+        out.hasPremultiplied = premultiply && out.surface != nullptr &&
+                               out.premultiplied.width == out.surface->w &&
+                               out.premultiplied.height == out.surface->h;
+    return made;
 }
+
+/// Whether the engine draws in software now (the premultiplied copy is all a picture needs).
+bool DrawsInSoftware() { return Graphics::surface() != nullptr && Graphics::device() == nullptr; }
 
 bool LooksLikeSvg(std::span<const std::uint8_t> bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -393,7 +424,7 @@ SDL_Surface* Texture::ReadableSurface() {
     Impl& m = *_impl;
     if (m.surface == nullptr && m.rasterWidth > 0 && _kind == Kind::Vector) {
         // Made again from the document at the same size; the premultiplied copy stays as it is.
-        m.surface = RasteriseTogether({{&m.svg, m.rasterWidth}}).front();
+        m.surface = RasteriseTogether({{&m.svg, m.rasterWidth}}, false).front().surface;
         if (m.surface != nullptr && (m.surface->w != m.rasterWidth || m.surface->h != m.rasterHeight)) {
             SDL_FreeSurface(m.surface);
             m.surface = nullptr;
@@ -413,7 +444,7 @@ float Texture::FirstRasterScale() const {
     return _impl->frameMax > 0.0f ? Bucket(_impl->frameMax) : 1.0f;
 }
 
-void Texture::TakeRaster(void* raster, int targetWidth) {
+void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultiplied) {
     auto* s = static_cast<SDL_Surface*>(raster);
     if (s == nullptr) {
         if (_impl->rasterWidth > 0) {
@@ -428,6 +459,13 @@ void Texture::TakeRaster(void* raster, int targetWidth) {
     }
     _impl->SetSurface(s);
     _impl->scale = static_cast<float>(s->w) / static_cast<float>(_width);
+    if (premultiplied != nullptr && _kind == Kind::Vector) {
+        // Made beside the raster for the software drawing, which needs nothing else.
+        _impl->soft = std::move(*premultiplied);
+        _impl->softDirty = false;
+        SDL_FreeSurface(_impl->surface);
+        _impl->surface = nullptr;
+    }
 }
 
 void Texture::Rasterise(float scale) {
@@ -436,7 +474,8 @@ void Texture::Rasterise(float scale) {
     const int targetWidth = RasterWidthFor(scale);
     if (_impl->rasterWidth == targetWidth)
         return;
-    TakeRaster(RasteriseTogether({{&_impl->svg, targetWidth}}).front(), targetWidth);
+    MadeRaster made = std::move(RasteriseTogether({{&_impl->svg, targetWidth}}, DrawsInSoftware()).front());
+    TakeRaster(made.surface, targetWidth, made.hasPremultiplied ? &made.premultiplied : nullptr);
 }
 
 void Texture::EnsureRaster() {
@@ -459,9 +498,10 @@ void Texture::RasteriseFirstDrawn() {
             requests.push_back({&t->_impl->svg, t->RasterWidthFor(t->FirstRasterScale())});
         }
     }
-    const std::vector<SDL_Surface*> rasters = RasteriseTogether(requests);
+    std::vector<MadeRaster> made = RasteriseTogether(requests, DrawsInSoftware());
     for (std::size_t i = 0; i < textures.size(); ++i)
-        textures[i]->TakeRaster(rasters[i], requests[i].width);
+        textures[i]->TakeRaster(made[i].surface, requests[i].width,
+                                made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
 }
 
 void Texture::SetRasterScale(float scale) {

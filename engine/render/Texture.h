@@ -108,7 +108,8 @@ private:
     float FirstRasterScale() const;
     /// Installs a raster made for `targetWidth`; a failed one (nullptr) keeps the previous
     /// raster, or makes a texture that has none a placeholder.
-    void TakeRaster(void* raster, int targetWidth); // an SDL_Surface
+    /// With `premultiplied` (the software drawing's copy, made beside it) an SVG keeps only that.
+    void TakeRaster(void* raster, int targetWidth, SoftwareImage* premultiplied = nullptr); // an SDL_Surface
     /// Makes the first raster of an SVG texture now, when it has none.
     void EnsureRaster();
     /// The raster as an SDL_Surface (made again from the document when only the premultiplied
