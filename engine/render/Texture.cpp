@@ -72,7 +72,8 @@ constexpr int kDownscaleFrames = 30;
 
 // Vector textures made since the render module last looked for first rasters to make at once.
 bool g_newVectorTextures = false;
-// Pictures above this many pixels are rasterised in bands of about this size, on several threads.
+// Pictures of more than one and a half times this many pixels are rasterised in bands of about
+// this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
 constexpr int kMostBands = 8;
 
@@ -149,7 +150,8 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
         const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
         const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-        const int bands = static_cast<int>(std::clamp<std::int64_t>(pixels / kBandPixels, 1, kMostBands));
+        const int bands = static_cast<int>(
+            std::clamp<std::int64_t>((pixels + kBandPixels / 2) / kBandPixels, 1, kMostBands));
         std::vector<Piece> cut;
         for (int b = 0; b < bands && bands > 1; ++b) {
             const int begin = height * b / bands, end = height * (b + 1) / bands;
@@ -161,9 +163,11 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             cut.push_back(
                 {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
         }
-        if (!cut.empty())
+        // The bands go into one straight raster or, drawing in software, only into the
+        // premultiplied copy.
+        if (!cut.empty() && !premultiply)
             made[i].surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (cut.empty() || made[i].surface == nullptr) {
+        if (cut.empty() || (!premultiply && made[i].surface == nullptr)) {
             pieces.push_back({i, {}, 0, 0, pixels});
         } else {
             std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
@@ -179,42 +183,48 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         const RasterRequest& r = requests[p.request];
         MadeRaster& out = made[p.request];
         if (p.band.empty()) {
-            out.surface = RasteriseSvg(*r.svg, r.width);
-            if (premultiply && out.surface != nullptr) {
-                out.premultiplied.Reset(out.surface->w, out.surface->h);
-                out.premultiplied.StoreStraight(0, 0, out.surface->w, out.surface->h, out.surface->pixels,
-                                                out.surface->pitch);
+            SDL_Surface* whole = RasteriseSvg(*r.svg, r.width);
+            if (premultiply && whole != nullptr) {
+                out.premultiplied.Reset(whole->w, whole->h);
+                out.premultiplied.StoreStraight(0, 0, whole->w, whole->h, whole->pixels, whole->pitch);
+                SDL_FreeSurface(whole);
+            } else {
+                out.surface = whole;
+                p.failed = whole == nullptr;
             }
             return;
         }
         SDL_Surface* band = RasteriseSvg(p.band, r.width);
-        SDL_Surface* into = out.surface;
-        p.failed = band == nullptr || band->w != into->w || band->h < p.rows;
-        if (!p.failed) {
+        const int width = premultiply ? out.premultiplied.width : out.surface->w;
+        p.failed = band == nullptr || band->w != width || band->h < p.rows;
+        if (!p.failed && premultiply) {
+            out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
+        } else if (!p.failed) {
             for (int y = 0; y < p.rows; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(into->pixels) + (p.rowBegin + y) * into->pitch,
+                std::memcpy(static_cast<std::uint8_t*>(out.surface->pixels) +
+                                (p.rowBegin + y) * out.surface->pitch,
                             static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
-                            static_cast<std::size_t>(into->w) * 4);
-            if (premultiply)
-                out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
+                            static_cast<std::size_t>(width) * 4);
         }
         if (band != nullptr)
             SDL_FreeSurface(band);
     });
-    for (const Piece& p : pieces) {
-        MadeRaster& out = made[p.request];
-        if (p.failed && out.surface != nullptr) {
-            // A band the rasteriser did not make as expected: the whole picture in one go (its
-            // premultiplied copy is made when it is first drawn).
-            SDL_FreeSurface(out.surface);
-            out.surface = RasteriseSvg(*requests[p.request].svg, requests[p.request].width);
+    std::vector<bool> failed(requests.size(), false);
+    for (const Piece& p : pieces)
+        failed[p.request] = failed[p.request] || p.failed;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        MadeRaster& out = made[i];
+        if (failed[i]) {
+            // A piece the rasteriser did not make as expected: the whole picture in one go, once
+            // more (its premultiplied copy is made when it is first drawn); nullptr again means
+            // the document cannot be drawn.
+            if (out.surface != nullptr)
+                SDL_FreeSurface(out.surface);
+            out.surface = RasteriseSvg(*requests[i].svg, requests[i].width);
             out.premultiplied = SoftwareImage{};
         }
+        out.hasPremultiplied = premultiply && !failed[i] && out.premultiplied.width > 0;
     }
-    for (MadeRaster& out : made)
-        out.hasPremultiplied = premultiply && out.surface != nullptr &&
-                               out.premultiplied.width == out.surface->w &&
-                               out.premultiplied.height == out.surface->h;
     return made;
 }
 
@@ -446,6 +456,18 @@ float Texture::FirstRasterScale() const {
 
 void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultiplied) {
     auto* s = static_cast<SDL_Surface*>(raster);
+    if (premultiplied != nullptr && _kind == Kind::Vector) {
+        // Made for the software drawing, which needs nothing else.
+        _impl->SetSurface(nullptr);
+        _impl->rasterWidth = premultiplied->width;
+        _impl->rasterHeight = premultiplied->height;
+        _impl->scale = static_cast<float>(premultiplied->width) / static_cast<float>(_width);
+        _impl->soft = std::move(*premultiplied);
+        _impl->softDirty = false;
+        if (s != nullptr)
+            SDL_FreeSurface(s);
+        return;
+    }
     if (s == nullptr) {
         if (_impl->rasterWidth > 0) {
             Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
@@ -459,13 +481,6 @@ void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultip
     }
     _impl->SetSurface(s);
     _impl->scale = static_cast<float>(s->w) / static_cast<float>(_width);
-    if (premultiplied != nullptr && _kind == Kind::Vector) {
-        // Made beside the raster for the software drawing, which needs nothing else.
-        _impl->soft = std::move(*premultiplied);
-        _impl->softDirty = false;
-        SDL_FreeSurface(_impl->surface);
-        _impl->surface = nullptr;
-    }
 }
 
 void Texture::Rasterise(float scale) {
