@@ -65,13 +65,8 @@ std::vector<std::string> CommonArguments(const std::filesystem::path& dataDir) {
             "7",          "--log-level", "error",     "--data-dir", dataDir.string()};
 }
 
-void BM_StartToFirstDrawnFrame(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "pawbolt-bench-start";
-    std::filesystem::create_directories(dir);
-    const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
-    std::vector<std::string> args = CommonArguments(dir);
-    args.insert(args.end(),
-                {"--window-size", size, "--frames", "1", "--screenshot", (dir / "first.png").string()});
+/// Times one process per iteration and reports its peak resident memory and CPU time.
+void TimeGame(benchmark::State& state, const std::vector<std::string>& args) {
     double peak = 0.0, cpu = 0.0;
     for (auto _ : state) {
         const Outcome o = RunGame(args);
@@ -85,6 +80,16 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
     }
     state.counters["peak_resident_MiB"] = peak;
     state.counters["cpu_ms"] = cpu * 1e3;
+}
+
+void BM_StartToFirstDrawnFrame(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "pawbolt-bench-start";
+    std::filesystem::create_directories(dir);
+    const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    std::vector<std::string> args = CommonArguments(dir);
+    args.insert(args.end(),
+                {"--window-size", size, "--frames", "1", "--screenshot", (dir / "first.png").string()});
+    TimeGame(state, args);
     std::filesystem::remove_all(dir);
 }
 
@@ -93,19 +98,7 @@ void BM_NoRenderRunMemory(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     std::vector<std::string> args = CommonArguments(dir);
     args.insert(args.end(), {"--no-render", "--autoplay", "--autoplay-continue", "--frames", "3600"});
-    double peak = 0.0, cpu = 0.0;
-    for (auto _ : state) {
-        const Outcome o = RunGame(args);
-        if (!o.ok) {
-            state.SkipWithError("the game did not exit cleanly");
-            break;
-        }
-        state.SetIterationTime(o.seconds);
-        peak = o.peakResidentMiB;
-        cpu = o.cpuSeconds;
-    }
-    state.counters["peak_resident_MiB"] = peak;
-    state.counters["cpu_ms"] = cpu * 1e3;
+    TimeGame(state, args);
     std::filesystem::remove_all(dir);
 }
 
