@@ -37,17 +37,19 @@ TEST(SoftwareDrawCache, ARegionDrawnAtANewSizeReplacesItsOldPicture) {
     endFrame();
     EXPECT_EQ(cache.entryCount(), 1u);
     EXPECT_LT(SoftwareDrawCache::totalBytes() - before, std::size_t{600} * 200 * 4 + 200 * 64);
-    // Another region's picture does not take it over: both are kept.
-    Draw(cache, {other, 50, 50}, frame);
-    endFrame();
-    Draw(cache, {other, 50, 50}, frame);
-    endFrame();
+    // Another region's picture does not take the place of one still drawn: both are kept.
+    for (int i = 0; i < 2; ++i) {
+        Draw(cache, large, frame);
+        Draw(cache, {other, 50, 50}, frame);
+        endFrame();
+    }
     EXPECT_EQ(cache.entryCount(), 2u);
     // A region drawn at two sizes in the same frames (a pick-up and its copy scaling in) keeps both.
     const SoftwareDrawKey half{backdrop, 150, 50};
     for (int i = 0; i < 2; ++i) {
         Draw(cache, large, frame);
         Draw(cache, half, frame);
+        Draw(cache, {other, 50, 50}, frame);
         endFrame();
     }
     EXPECT_EQ(cache.entryCount(), 3u);
