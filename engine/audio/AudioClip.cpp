@@ -41,7 +41,10 @@ Status CheckShape(int channels, int frequency) {
 } // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<std::int16_t> data)
-    : _name(std::move(name)), _channels(channels), _frequency(frequency), _data(std::move(data)) {}
+    : _name(std::move(name)), _channels(channels), _frequency(frequency),
+      _frames(data.size() / static_cast<std::size_t>(channels)), _data(std::move(data)) {}
+
+AudioClip::~AudioClip() = default;
 
 ClipResult AudioClip::Create(std::string name, std::span<const float> samples, int channels, int frequency) {
     if (Status shape = CheckShape(channels, frequency); !shape.ok())
@@ -61,41 +64,46 @@ ClipResult AudioClip::FromWavBytes(std::span<const std::uint8_t> bytes, std::str
     return DecodeWav(bytes, source, std::move(name));
 }
 
-ClipResult AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, const std::string& source,
-                                std::string name) {
-    auto fail = [&source](const std::string& why) {
-        return ClipResult::Fail("WAV file '" + source + "': " + why);
-    };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+Result<AudioClip::WavLayout> AudioClip::ReadLayout(std::span<const std::uint8_t> head, std::size_t total,
+                                                   const std::string& source) {
+    using LR = Result<WavLayout>;
+    auto fail = [&source](const std::string& why) { return LR::Fail("WAV file '" + source + "': " + why); };
+    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+        std::memcmp(head.data() + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
 
     std::optional<std::span<const std::uint8_t>> fmt;
-    std::optional<std::span<const std::uint8_t>> data;
-    bool dataTruncated = false;
+    WavLayout layout;
+    bool haveData = false;
+    std::size_t dataSize = 0;
     std::size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        const std::uint8_t* header = bytes.data() + pos;
+    while (pos + 8 <= head.size() && !(fmt && haveData)) {
+        const std::uint8_t* header = head.data() + pos;
         const std::size_t size = U32(header + 4);
         const std::size_t bodyStart = pos + 8;
-        const std::size_t available = bytes.size() - bodyStart;
+        const std::size_t available = total - bodyStart;
         const bool isData = std::memcmp(header, "data", 4) == 0;
         if (size > available && !isData)
             return fail("chunk '" + std::string(reinterpret_cast<const char*>(header), 4) +
                         "' runs past the end of the file");
         const std::size_t taken = std::min(size, available);
-        const std::span<const std::uint8_t> body = bytes.subspan(bodyStart, taken);
-        if (std::memcmp(header, "fmt ", 4) == 0 && !fmt)
-            fmt = body;
-        else if (isData && !data) {
-            data = body;
-            dataTruncated = size > available;
+        if (std::memcmp(header, "fmt ", 4) == 0 && !fmt) {
+            if (bodyStart + taken > head.size())
+                return LR::Ok(WavLayout{}); // the format lies beyond what was read
+            fmt = head.subspan(bodyStart, taken);
+        } else if (isData && !haveData) {
+            haveData = true;
+            layout.dataOffset = bodyStart;
+            dataSize = taken;
+            layout.truncated = size > available;
         }
         pos = bodyStart + taken + (taken & 1u); // chunks are padded to an even size
     }
+    if (!(fmt && haveData) && head.size() < total)
+        return LR::Ok(WavLayout{}); // the chunks go on beyond what was read
     if (!fmt)
         return fail("no 'fmt ' chunk");
-    if (!data)
+    if (!haveData)
         return fail("no 'data' chunk");
     if (fmt->size() < 16)
         return fail("the 'fmt ' chunk is too short");
@@ -125,18 +133,25 @@ ClipResult AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, const std::
     if (blockAlign != bytesPerSample * channels)
         return fail("block size " + std::to_string(blockAlign) + " does not match " +
                     std::to_string(channels) + " channels of " + std::to_string(bits) + " bits");
-
-    const std::size_t frames = data->size() / static_cast<std::size_t>(blockAlign);
-    if (frames == 0)
+    layout.frames = dataSize / static_cast<std::size_t>(blockAlign);
+    if (layout.frames == 0)
         return fail("no samples");
-    if (dataTruncated)
+    layout.channels = channels;
+    layout.frequency = frequency;
+    layout.float32 = float32;
+    if (layout.truncated)
         Log::Warning("WAV file '" + source + "': the data chunk is cut short; reading the " +
-                     std::to_string(frames) + " whole sample frames present");
+                     std::to_string(layout.frames) + " whole sample frames present");
+    return LR::Ok(layout);
+}
 
-    std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
-    const std::uint8_t* p = data->data();
+std::vector<std::int16_t> AudioClip::Convert(const WavLayout& layout, std::span<const std::uint8_t> data) {
+    const std::size_t bytesPerSample = layout.float32 ? 4 : 2;
+    std::vector<std::int16_t> samples(
+        std::min(layout.frames * static_cast<std::size_t>(layout.channels), data.size() / bytesPerSample));
+    const std::uint8_t* p = data.data();
     for (std::size_t i = 0; i < samples.size(); ++i, p += bytesPerSample) {
-        if (pcm16) {
+        if (!layout.float32) {
             samples[i] = static_cast<std::int16_t>(U16(p));
         } else {
             const std::uint32_t raw = U32(p);
@@ -145,18 +160,73 @@ ClipResult AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, const std::
             samples[i] = FloatToPcm16(v);
         }
     }
+    return samples;
+}
+
+ClipResult AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, const std::string& source,
+                                std::string name) {
+    Result<WavLayout> layout = ReadLayout(bytes, bytes.size(), source);
+    if (!layout.ok())
+        return ClipResult::Fail(layout.error());
+    std::vector<std::int16_t> samples = Convert(layout.value(), bytes.subspan(layout->dataOffset));
     return ClipResult::Ok(std::shared_ptr<const AudioClip>(
-        new AudioClip(std::move(name), channels, frequency, std::move(samples))));
+        new AudioClip(std::move(name), layout->channels, layout->frequency, std::move(samples))));
 }
 
 ClipResult AudioClip::LoadWav(const std::filesystem::path& file) {
+    // The header is read now (a bad file is an error now); the samples when something first
+    // asks for them. A run with the null sound back end that captures nothing never does.
+    constexpr std::size_t kHead = 4096;
+    std::error_code ec;
+    const auto total = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (ec || !in)
         return ClipResult::Fail("WAV file '" + file.string() + "' cannot be opened (missing or unreadable)");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uintmax_t>(total, kHead)));
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
         return ClipResult::Fail("WAV file '" + file.string() + "' cannot be read");
-    return DecodeWav(bytes, file.string(), file.stem().string());
+    Result<WavLayout> layout = ReadLayout(head, static_cast<std::size_t>(total), file.string());
+    if (!layout.ok())
+        return ClipResult::Fail(layout.error());
+    if (layout->frames == 0) {
+        // Long chunks before the samples: read it all.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+            return ClipResult::Fail("WAV file '" + file.string() + "' cannot be read");
+        return DecodeWav(bytes, file.string(), file.stem().string());
+    }
+    std::shared_ptr<AudioClip> clip(
+        new AudioClip(file.stem().string(), layout->channels, layout->frequency, {}));
+    clip->_frames = layout->frames;
+    clip->_deferred = std::make_unique<Deferred>();
+    clip->_deferred->file = file;
+    clip->_deferred->layout = layout.value();
+    return ClipResult::Ok(std::move(clip));
+}
+
+std::span<const std::int16_t> AudioClip::data() const {
+    if (_deferred != nullptr)
+        std::call_once(_deferred->once, [this] { Decode(); });
+    return _data;
+}
+
+bool AudioClip::isDecoded() const { return _deferred == nullptr || !_data.empty(); }
+
+void AudioClip::Decode() const {
+    const Deferred& d = *_deferred;
+    const std::size_t bytesPerFrame =
+        static_cast<std::size_t>(d.layout.channels) * (d.layout.float32 ? 4u : 2u);
+    std::vector<std::uint8_t> bytes(_frames * bytesPerFrame);
+    std::ifstream in(d.file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(d.layout.dataOffset));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        Log::Error("WAV file '" + d.file.string() + "': the samples cannot be read any more (the file " +
+                   "changed or went away since it was opened); clip '" + _name + "' plays silent");
+        _data.assign(_frames * static_cast<std::size_t>(_channels), 0);
+        return;
+    }
+    _data = Convert(d.layout, bytes);
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ class AudioClip {
 public:
     /// Reads a WAV file: PCM 16-bit or 32-bit float (also in the extensible header), mono or
     /// stereo. A file that is missing or does not decode is an error naming the file and the
-    /// reason. Float samples are converted to 16 bits.
+    /// reason. Float samples are converted to 16 bits. Only the header is read now; the samples
+    /// are read and converted the first time data() is called (a run whose sound back end only
+    /// keeps time never reads them).
     static Result<std::shared_ptr<const AudioClip>> LoadWav(const std::filesystem::path& file);
     /// The same from bytes already in memory; name is used in messages and as the clip's name.
     static Result<std::shared_ptr<const AudioClip>> FromWavBytes(std::span<const std::uint8_t> bytes,
@@ -35,13 +38,43 @@ public:
     /// Sample frames per second (Hz).
     int frequency() const { return _frequency; }
     /// Sample frames (one sample per channel each).
-    std::size_t samples() const { return _data.size() / static_cast<std::size_t>(_channels); }
+    std::size_t samples() const { return _frames; }
     /// Seconds.
     double length() const { return static_cast<double>(samples()) / _frequency; }
-    /// Interleaved 16-bit samples.
-    std::span<const std::int16_t> data() const { return _data; }
+    /// Interleaved 16-bit samples. The first call on a clip from LoadWav reads them from the
+    /// file (a file that went away since gives silence of the same length, with an error
+    /// logged). Safe from any thread.
+    std::span<const std::int16_t> data() const;
+    /// Whether the samples are in memory (false for a clip from LoadWav until data() is called).
+    bool isDecoded() const;
+
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
 
 private:
+    /// Where a WAV file's samples are and what they are.
+    struct WavLayout {
+        int channels = 1;
+        int frequency = 44100;
+        bool float32 = false;
+        std::size_t dataOffset = 0;
+        std::size_t frames = 0; // 0: the header goes on past the bytes given
+        bool truncated = false;
+    };
+    /// Reads the chunks of a WAV file from its first bytes (`head`) of `total`. An error names
+    /// `source` and the reason; frames is 0 when the header reaches past `head`.
+    static Result<WavLayout> ReadLayout(std::span<const std::uint8_t> head, std::size_t total,
+                                        const std::string& source);
+    static std::vector<std::int16_t> Convert(const WavLayout& layout, std::span<const std::uint8_t> data);
+    /// Reads the samples of a clip opened from a file.
+    void Decode() const;
+    struct Deferred {
+        std::filesystem::path file;
+        WavLayout layout;
+        std::once_flag once;
+    };
+
     /// Decodes WAV bytes; `source` names them in messages, `name` becomes the clip's name.
     static Result<std::shared_ptr<const AudioClip>> DecodeWav(std::span<const std::uint8_t> bytes,
                                                               const std::string& source, std::string name);
@@ -50,7 +83,9 @@ private:
     std::string _name;
     int _channels = 1;
     int _frequency = 44100;
-    std::vector<std::int16_t> _data;
+    std::size_t _frames = 0;
+    mutable std::vector<std::int16_t> _data;
+    std::unique_ptr<Deferred> _deferred; // set for a clip whose samples are read on first use
 };
 
 } // namespace engine

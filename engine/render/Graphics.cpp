@@ -29,6 +29,7 @@ struct GraphicsState {
     std::int64_t cacheHits = 0;
     std::int64_t cacheBuilds = 0;
     std::int64_t frame = 1;
+    bool measuring = false; // a pass that only notes which textures are drawn at what size
 };
 
 GraphicsState& G() {
@@ -229,6 +230,8 @@ int Graphics::targetHeight() { return G().height; }
 
 void Graphics::Clear(Color color) {
     GraphicsState& g = G();
+    if (g.measuring)
+        return;
     if (g.surface != nullptr) {
         const std::uint32_t argb = (std::uint32_t{Byte(color.a)} << 24) |
                                    (std::uint32_t{Byte(color.r)} << 16) |
@@ -265,8 +268,9 @@ void Graphics::DrawTexture(Texture& texture, const Rect& source, Vector2 center,
     if (center.x + rx < 0.0f || center.x - rx > static_cast<float>(g.width) || center.y + ry < 0.0f ||
         center.y - ry > static_cast<float>(g.height))
         return;
-    if (!Active(g) || g.clipEmpty || color.a <= 0.0f)
+    if (!Active(g) || g.clipEmpty || color.a <= 0.0f || g.measuring)
         return;
+    texture.EnsureRaster(); // an SVG drawn for the first time, at the size noted for this draw
     SDL_Rect src;
     if (!SourceRect(texture, source, src))
         return;
@@ -302,7 +306,8 @@ void Graphics::DrawTexture(Texture& texture, const Rect& source, const Rect& scr
 
 void Graphics::FillRect(const Rect& screen, Color color) {
     GraphicsState& g = G();
-    if (!Active(g) || g.clipEmpty || color.a <= 0.0f || screen.width <= 0.0f || screen.height <= 0.0f)
+    if (!Active(g) || g.clipEmpty || color.a <= 0.0f || screen.width <= 0.0f || screen.height <= 0.0f ||
+        g.measuring)
         return;
     ++g.draws;
     if (g.renderer == nullptr) {
@@ -374,6 +379,9 @@ void Graphics::Detach() {
 
 void* Graphics::device() { return G().renderer; }
 void* Graphics::surface() { return G().surface; }
+
+void Graphics::SetMeasuring(bool measuring) { G().measuring = measuring; }
+bool Graphics::isMeasuring() { return G().measuring; }
 
 void Graphics::EndFrame() { Texture::EndFrame(G().frame++); }
 

@@ -63,6 +63,10 @@ public:
     /// The SDL_Surface drawn into by the software back end, or nullptr.
     static void* surface();
     static void SetTargetSize(int width, int height);
+    /// While on, draws change no pixel: callers still note the sizes their textures are drawn
+    /// at, so that the first rasters of a frame can be made together before it is drawn.
+    static void SetMeasuring(bool measuring);
+    static bool isMeasuring();
     /// After the frame's drawing: SVG textures drawn far from their raster size are re-rasterised.
     static void EndFrame();
 };

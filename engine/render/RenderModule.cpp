@@ -12,12 +12,16 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 namespace {
@@ -28,6 +32,18 @@ bool ParsePositive(std::string_view text, int& out) {
 }
 
 SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+
+/// Pictures are big blocks that come and go (rasters made again at another size, resampled
+/// copies dropped after idling). glibc raises its mapping threshold each time such a block is
+/// freed, so later ones come from the heap, which does not shrink: resident memory then climbs to
+/// the high-water mark of every picture ever held. A fixed threshold keeps each block of 256 KB
+/// or more in a mapping of its own that goes back to the system when freed.
+void KeepPictureBlocksReturnable() {
+#if defined(__GLIBC__)
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)done;
+#endif
+}
 SDL_Renderer* Ren(void* p) { return static_cast<SDL_Renderer*>(p); }
 
 } // namespace
@@ -112,6 +128,7 @@ Status RenderModule::Init(const AppOptions& appOptions) {
         return Status::Ok();
     }
 
+    KeepPictureBlocksReturnable();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (appOptions.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -226,6 +243,20 @@ void RenderModule::Render() {
     std::sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
         return a->depth() != b->depth() ? a->depth() < b->depth() : a->GetInstanceID() < b->GetInstanceID();
     });
+    if (Texture::TakeNewVectorTextures()) {
+        // Pictures were loaded since the last frame (a scene was built): go through the frame's
+        // draws once without drawing to learn which of them it shows and at what size, and make
+        // those rasters together on the worker pool rather than one by one as they are drawn.
+        Graphics::SetMeasuring(true);
+        DrawFrame();
+        Graphics::SetMeasuring(false);
+        Texture::RasteriseFirstDrawn();
+    }
+    DrawFrame();
+    Graphics::EndFrame();
+}
+
+void RenderModule::DrawFrame() {
     for (Renderer* r : Renderer::all())
         r->_visible = false;
     if (_cameras.empty())
@@ -234,7 +265,6 @@ void RenderModule::Render() {
         DrawCamera(*_cameras[i], i == 0);
     for (RenderOverlay* overlay : _overlays)
         overlay->DrawOverlay();
-    Graphics::EndFrame();
 }
 
 void RenderModule::DrawCamera(Camera& camera, bool first) {

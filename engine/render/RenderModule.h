@@ -77,6 +77,8 @@ public:
     void RemoveOverlay(RenderOverlay* overlay);
 
 private:
+    /// Every camera, then the overlays.
+    void DrawFrame();
     void DrawCamera(Camera& camera, bool first);
     void SaveScreenshot(const std::string& path);
     void UpdateTargetSize();

@@ -41,6 +41,24 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
             (reuse == nullptr || e.lastUsed < reuse->lastUsed))
             reuse = &e;
     }
+    if (reuse == nullptr) {
+        // The same region drawn the same way at another size (a zoom settled, a scale tween
+        // ended): its old picture is done with, so the new one takes its place rather than
+        // living beside it until it is dropped for idling.
+        for (Entry& e : _entries)
+            if (e.lastUsed < frame - 1 && e.key.source == key.source && e.key.rotation == key.rotation &&
+                e.key.flipX == key.flipX && e.key.flipY == key.flipY &&
+                (reuse == nullptr || e.lastUsed < reuse->lastUsed))
+                reuse = &e;
+        if (reuse != nullptr) {
+            const std::size_t bytes = pixels * sizeof(std::uint32_t) +
+                                      static_cast<std::size_t>(height) * sizeof(SoftwareImage::Row);
+            if (Total() - reuse->accountedBytes + bytes > BUDGET_BYTES)
+                return nullptr;
+            reuse->image = SoftwareImage{}; // give the old buffers back before the new ones are made
+            Account(*reuse);
+        }
+    }
     if (reuse != nullptr) {
         reuse->key = key;
         reuse->lastUsed = frame;

@@ -2,13 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
+#include "engine/render/SvgSize.h"
+#include "engine/tasks/ParallelFor.h"
+#include "engine/tasks/WorkerPool.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +24,11 @@
 namespace engine {
 
 struct Texture::Impl {
-    SDL_Surface* surface = nullptr; // the current raster, ARGB8888
+    // The current raster, ARGB8888. For an SVG drawn in software only the premultiplied copy is
+    // kept once made (the document makes this again if a pixel read or a device texture needs it).
+    SDL_Surface* surface = nullptr;
+    int rasterWidth = 0; // the raster's size, also while only the premultiplied copy holds it
+    int rasterHeight = 0;
     SDL_Texture* device = nullptr;
     SDL_Renderer* deviceOwner = nullptr;
     bool dirty = true;
@@ -44,6 +53,8 @@ struct Texture::Impl {
         if (surface != nullptr)
             SDL_FreeSurface(surface);
         surface = s;
+        rasterWidth = s != nullptr ? s->w : 0;
+        rasterHeight = s != nullptr ? s->h : 0;
         dirty = true;
         softDirty = true;
         ++generation;
@@ -58,6 +69,13 @@ constexpr int kPlaceholderCheck = 8;
 constexpr float kUpscaleAt = 1.1f;   // re-rasterise at once when drawn 10 % larger than the raster
 constexpr float kDownscaleAt = 0.5f; // ... and when drawn at less than half for a while
 constexpr int kDownscaleFrames = 30;
+
+// Vector textures made since the render module last looked for first rasters to make at once.
+bool g_newVectorTextures = false;
+// Pictures of more than one and a half times this many pixels are rasterised in bands of about
+// this size, on several threads.
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
+constexpr int kMostBands = 8;
 
 std::vector<Texture*>& Registry() {
     static std::vector<Texture*> all;
@@ -83,7 +101,7 @@ SDL_Surface* ToArgb(SDL_Surface* decoded) {
     return converted;
 }
 
-SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
+SDL_Surface* RasteriseSvg(std::string_view svg, int width) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (rw == nullptr)
         return nullptr;
@@ -91,6 +109,127 @@ SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
     SDL_RWclose(rw);
     return ToArgb(s);
 }
+
+SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
+    return RasteriseSvg(std::string_view(reinterpret_cast<const char*>(svg.data()), svg.size()), width);
+}
+
+/// An SVG document to rasterise at a width.
+struct RasterRequest {
+    const std::vector<std::uint8_t>* svg;
+    int width;
+};
+
+/// A raster made by RasteriseTogether, with its premultiplied copy when one was asked for.
+struct MadeRaster {
+    SDL_Surface* surface = nullptr; // nullptr when it failed
+    SoftwareImage premultiplied;
+    bool hasPremultiplied = false;
+};
+
+/// Rasterises the documents together on the compute pool and this thread. A big picture is cut
+/// into bands that are rasterised side by side into one surface, so that it does not keep the
+/// others (or the frame) waiting; with `premultiply` each piece also fills its rows of the
+/// premultiplied copy the software drawing uses. Parsing and rasterising touch only a piece's
+/// own bytes and rows.
+std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply) {
+    struct Piece {
+        std::size_t request;
+        std::string band; // the band's document; empty for the whole picture
+        int rowBegin = 0;
+        int rows = 0;
+        std::int64_t pixels = 0;
+        bool failed = false;
+    };
+    std::vector<MadeRaster> made(requests.size());
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::vector<std::uint8_t>& svg = *requests[i].svg;
+        const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+        const int width = requests[i].width;
+        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+        const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
+        const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+        const int bands = static_cast<int>(
+            std::clamp<std::int64_t>((pixels + kBandPixels / 2) / kBandPixels, 1, kMostBands));
+        std::vector<Piece> cut;
+        for (int b = 0; b < bands && bands > 1; ++b) {
+            const int begin = height * b / bands, end = height * (b + 1) / bands;
+            std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
+            if (!band) {
+                cut.clear();
+                break;
+            }
+            cut.push_back(
+                {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
+        }
+        // The bands go into one straight raster or, drawing in software, only into the
+        // premultiplied copy.
+        if (!cut.empty() && !premultiply)
+            made[i].surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (cut.empty() || (!premultiply && made[i].surface == nullptr)) {
+            pieces.push_back({i, {}, 0, 0, pixels});
+        } else {
+            std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
+            if (premultiply)
+                made[i].premultiplied.Reset(width, height);
+        }
+    }
+    // Big pieces first, so that the last one to start is a small one.
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.pixels > b.pixels; });
+    ParallelFor(WorkerPool::Compute(), pieces.size(), pieces.size(), [&](std::size_t k) {
+        Piece& p = pieces[k];
+        const RasterRequest& r = requests[p.request];
+        MadeRaster& out = made[p.request];
+        if (p.band.empty()) {
+            SDL_Surface* whole = RasteriseSvg(*r.svg, r.width);
+            if (premultiply && whole != nullptr) {
+                out.premultiplied.Reset(whole->w, whole->h);
+                out.premultiplied.StoreStraight(0, 0, whole->w, whole->h, whole->pixels, whole->pitch);
+                SDL_FreeSurface(whole);
+            } else {
+                out.surface = whole;
+                p.failed = whole == nullptr;
+            }
+            return;
+        }
+        SDL_Surface* band = RasteriseSvg(p.band, r.width);
+        const int width = premultiply ? out.premultiplied.width : out.surface->w;
+        p.failed = band == nullptr || band->w != width || band->h < p.rows;
+        if (!p.failed && premultiply) {
+            out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
+        } else if (!p.failed) {
+            for (int y = 0; y < p.rows; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(out.surface->pixels) +
+                                (p.rowBegin + y) * out.surface->pitch,
+                            static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
+                            static_cast<std::size_t>(width) * 4);
+        }
+        if (band != nullptr)
+            SDL_FreeSurface(band);
+    });
+    std::vector<bool> failed(requests.size(), false);
+    for (const Piece& p : pieces)
+        failed[p.request] = failed[p.request] || p.failed;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        MadeRaster& out = made[i];
+        if (failed[i]) {
+            // A piece the rasteriser did not make as expected: the whole picture in one go, once
+            // more (its premultiplied copy is made when it is first drawn); nullptr again means
+            // the document cannot be drawn.
+            if (out.surface != nullptr)
+                SDL_FreeSurface(out.surface);
+            out.surface = RasteriseSvg(*requests[i].svg, requests[i].width);
+            out.premultiplied = SoftwareImage{};
+        }
+        out.hasPremultiplied = premultiply && !failed[i] && out.premultiplied.width > 0;
+    }
+    return made;
+}
+
+/// Whether the engine draws in software now (the premultiplied copy is all a picture needs).
+bool DrawsInSoftware() { return Graphics::surface() != nullptr && Graphics::device() == nullptr; }
 
 bool LooksLikeSvg(std::span<const std::uint8_t> bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -177,7 +316,23 @@ std::shared_ptr<Texture> Texture::LoadFromBytes(std::span<const std::uint8_t> by
             Log::Error(t->_error);
             return t;
         }
+        // The size comes from the root element: the picture is rasterised when it is first
+        // drawn, at the size it is drawn at (never in a run that draws nothing).
+        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+        if (!size.ok()) {
+            t->BecomePlaceholder("texture '" + name + "': not a usable SVG document (" + size.error() + ")");
+            Log::Error(t->_error);
+            return t;
+        }
         t->_impl->svg.assign(bytes.begin(), bytes.end());
+        if (size.value()) {
+            t->_kind = Kind::Vector;
+            t->_width = size.value()->width;
+            t->_height = size.value()->height;
+            g_newVectorTextures = true;
+            return t;
+        }
+        // No width, height or viewBox: only the shapes tell the size, so rasterise now.
         SDL_Surface* s = RasteriseSvg(t->_impl->svg, 0);
         if (s == nullptr || s->w <= 0 || s->h <= 0) {
             if (s != nullptr)
@@ -250,28 +405,118 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
 }
 
 void Texture::ClearCache() { Cache().clear(); }
+
+Texture::Memory Texture::MemoryInUse() {
+    Memory m;
+    for (const Texture* t : Registry()) {
+        const Impl& i = *t->_impl;
+        ++m.textures;
+        if (i.rasterWidth > 0)
+            ++m.rasterised;
+        if (i.surface != nullptr)
+            m.rasterBytes +=
+                static_cast<std::size_t>(i.surface->pitch) * static_cast<std::size_t>(i.surface->h);
+        m.rasterBytes += i.soft.bytes();
+        m.sourceBytes += i.svg.capacity();
+    }
+    m.resampledBytes = SoftwareDrawCache::totalBytes();
+    return m;
+}
+
 std::size_t Texture::cachedCount() { return Cache().size(); }
 
-float Texture::rasterScale() const { return _impl->scale; }
-int Texture::rasterWidth() const { return _impl->surface != nullptr ? _impl->surface->w : 0; }
-int Texture::rasterHeight() const { return _impl->surface != nullptr ? _impl->surface->h : 0; }
+float Texture::rasterScale() const { return _impl->rasterWidth > 0 ? _impl->scale : 0.0f; }
+bool Texture::hasRaster() const { return _impl->rasterWidth > 0; }
+int Texture::rasterWidth() const { return _impl->rasterWidth; }
+int Texture::rasterHeight() const { return _impl->rasterHeight; }
 
-void Texture::Rasterise(float scale) {
-    if (_kind != Kind::Vector || _width <= 0)
-        return;
+SDL_Surface* Texture::ReadableSurface() {
+    Impl& m = *_impl;
+    if (m.surface == nullptr && m.rasterWidth > 0 && _kind == Kind::Vector) {
+        // Made again from the document at the same size; the premultiplied copy stays as it is.
+        m.surface = RasteriseTogether({{&m.svg, m.rasterWidth}}, false).front().surface;
+        if (m.surface != nullptr && (m.surface->w != m.rasterWidth || m.surface->h != m.rasterHeight)) {
+            SDL_FreeSurface(m.surface);
+            m.surface = nullptr;
+        }
+    }
+    return m.surface;
+}
+
+int Texture::RasterWidthFor(float scale) const {
     const float maxScale = static_cast<float>(kMaxRasterSide) / static_cast<float>(std::max(_width, _height));
     scale = std::clamp(scale, 1.0f / static_cast<float>(std::max(_width, _height)), maxScale);
-    const int targetWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(_width) * scale)));
-    if (_impl->surface != nullptr && _impl->surface->w == targetWidth)
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(_width) * scale)));
+}
+
+float Texture::FirstRasterScale() const {
+    // Drawn already this frame: that size; otherwise (a pixel read) the document's own size.
+    return _impl->frameMax > 0.0f ? Bucket(_impl->frameMax) : 1.0f;
+}
+
+void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultiplied) {
+    auto* s = static_cast<SDL_Surface*>(raster);
+    if (premultiplied != nullptr && _kind == Kind::Vector) {
+        // Made for the software drawing, which needs nothing else.
+        _impl->SetSurface(nullptr);
+        _impl->rasterWidth = premultiplied->width;
+        _impl->rasterHeight = premultiplied->height;
+        _impl->scale = static_cast<float>(premultiplied->width) / static_cast<float>(_width);
+        _impl->soft = std::move(*premultiplied);
+        _impl->softDirty = false;
+        if (s != nullptr)
+            SDL_FreeSurface(s);
         return;
-    SDL_Surface* s = RasteriseSvg(_impl->svg, targetWidth);
+    }
     if (s == nullptr) {
-        Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
-                   " pixels wide (" + IMG_GetError() + "); keeping the previous raster");
+        if (_impl->rasterWidth > 0) {
+            Log::Error("texture '" + _name + "': cannot rasterise at " + std::to_string(targetWidth) +
+                       " pixels wide (" + IMG_GetError() + "); keeping the previous raster");
+            return;
+        }
+        BecomePlaceholder("texture '" + _name + "': cannot rasterise the SVG picture at " +
+                          std::to_string(targetWidth) + " pixels wide (" + IMG_GetError() + ")");
+        Log::Error(_error);
         return;
     }
     _impl->SetSurface(s);
     _impl->scale = static_cast<float>(s->w) / static_cast<float>(_width);
+}
+
+void Texture::Rasterise(float scale) {
+    if (_kind != Kind::Vector || _width <= 0)
+        return;
+    const int targetWidth = RasterWidthFor(scale);
+    if (_impl->rasterWidth == targetWidth)
+        return;
+    MadeRaster made = std::move(RasteriseTogether({{&_impl->svg, targetWidth}}, DrawsInSoftware()).front());
+    TakeRaster(made.surface, targetWidth, made.hasPremultiplied ? &made.premultiplied : nullptr);
+}
+
+void Texture::EnsureRaster() {
+    if (_kind == Kind::Vector && _impl->rasterWidth == 0)
+        Rasterise(FirstRasterScale());
+}
+
+bool Texture::TakeNewVectorTextures() {
+    const bool any = g_newVectorTextures;
+    g_newVectorTextures = false;
+    return any;
+}
+
+void Texture::RasteriseFirstDrawn() {
+    std::vector<Texture*> textures;
+    std::vector<RasterRequest> requests;
+    for (Texture* t : Registry()) {
+        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f) {
+            textures.push_back(t);
+            requests.push_back({&t->_impl->svg, t->RasterWidthFor(t->FirstRasterScale())});
+        }
+    }
+    std::vector<MadeRaster> made = RasteriseTogether(requests, DrawsInSoftware());
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        textures[i]->TakeRaster(made[i].surface, requests[i].width,
+                                made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
 }
 
 void Texture::SetRasterScale(float scale) {
@@ -280,7 +525,11 @@ void Texture::SetRasterScale(float scale) {
 }
 
 Color32 Texture::GetPixel(int x, int y) const {
-    SDL_Surface* s = _impl->surface;
+    // A pixel read makes the first raster of a vector texture (the cached texture is shared, and
+    // its raster is a cache of the document, not part of what the texture means).
+    auto* self = const_cast<Texture*>(this);
+    self->EnsureRaster();
+    SDL_Surface* s = self->ReadableSurface();
     if (s == nullptr || x < 0 || y < 0 || x >= _width || y >= _height)
         return {};
     const int rx = std::min(s->w - 1, static_cast<int>((static_cast<float>(x) + 0.5f) * s->w / _width));
@@ -329,7 +578,9 @@ void Texture::EndFrame(std::int64_t frame) {
         m.drawCache.EndFrame(frame);
         const float desired = m.frameMax;
         m.frameMax = 0.0f;
-        if (t->_kind != Kind::Vector || desired <= 0.0f)
+        // A texture noted but never drawn (culled, fully transparent) gets its first raster when
+        // it is drawn.
+        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0)
             continue;
         if (desired > m.scale * kUpscaleAt) {
             m.lowFrames = 0;
@@ -358,14 +609,20 @@ void Texture::ReleaseDeviceTextures() {
 }
 
 const SoftwareImage* Texture::SoftwareRaster() {
+    EnsureRaster();
     Impl& m = *_impl;
-    SDL_Surface* s = m.surface;
-    if (s == nullptr)
-        return nullptr;
+    SDL_Surface* s = m.softDirty ? ReadableSurface() : nullptr;
     if (m.softDirty) {
+        if (s == nullptr)
+            return nullptr;
         m.soft.Reset(s->w, s->h);
         m.soft.StoreStraight(0, 0, s->w, s->h, s->pixels, s->pitch);
         m.softDirty = false;
+        if (_kind == Kind::Vector) {
+            // Software drawing reads only the premultiplied copy: half the memory of the picture.
+            SDL_FreeSurface(m.surface);
+            m.surface = nullptr;
+        }
     }
     return &m.soft;
 }
@@ -375,8 +632,9 @@ std::uint64_t Texture::contentGeneration() const { return _impl->generation; }
 
 void* Texture::DeviceTexture(void* rendererHandle) {
     auto* renderer = static_cast<SDL_Renderer*>(rendererHandle);
+    EnsureRaster();
     Impl& m = *_impl;
-    if (m.surface == nullptr || renderer == nullptr)
+    if (renderer == nullptr || ReadableSurface() == nullptr)
         return nullptr;
     if (m.device != nullptr && m.deviceOwner == renderer && !m.dirty)
         return m.device;

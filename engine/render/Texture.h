@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+struct SDL_Surface;
+
 namespace engine {
 
 struct SoftwareImage;
@@ -42,6 +44,16 @@ public:
     static void ClearCache();
     static std::size_t cachedCount();
 
+    /// What every live texture holds together (for benchmarks and memory reports).
+    struct Memory {
+        std::size_t textures = 0;       // live textures
+        std::size_t rasterised = 0;     // of them, with pixels
+        std::size_t rasterBytes = 0;    // rasters, and their premultiplied copies for software drawing
+        std::size_t sourceBytes = 0;    // SVG documents kept for rasterising again
+        std::size_t resampledBytes = 0; // pictures kept already resampled (SoftwareDrawCache)
+    };
+    static Memory MemoryInUse();
+
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -56,8 +68,14 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
 
-    /// Raster pixels per logical pixel: 1 for bitmaps; for SVG what the last rasterisation used.
+    /// Raster pixels per logical pixel: 1 for bitmaps; for SVG what the last rasterisation used,
+    /// 0 before the first one.
     float rasterScale() const;
+    /// Whether the pixels exist yet. An SVG texture is rasterised when it is first drawn, at the
+    /// size it is drawn at (or by GetPixel, SetRasterScale); a run that draws nothing never
+    /// rasterises.
+    bool hasRaster() const;
+    /// The raster's size in pixels; 0 before the first rasterisation.
     int rasterWidth() const;
     int rasterHeight() const;
     /// Rasterises an SVG now at this scale (clamped so that neither side exceeds 4096 pixels).
@@ -79,10 +97,30 @@ public:
 
 private:
     friend class Graphics;
+    friend class RenderModule;
     Texture();
     static std::shared_ptr<Texture> Make(Kind kind, std::string name);
     void BecomePlaceholder(std::string error);
     void Rasterise(float scale);
+    /// The raster width for a scale (clamped to the largest raster).
+    int RasterWidthFor(float scale) const;
+    /// The scale of a first raster: the drawn size noted this frame, else 1.
+    float FirstRasterScale() const;
+    /// Installs a raster made for `targetWidth`; a failed one (nullptr) keeps the previous
+    /// raster, or makes a texture that has none a placeholder.
+    /// With `premultiplied` (the software drawing's copy, made beside it) an SVG keeps only that.
+    void TakeRaster(void* raster, int targetWidth, SoftwareImage* premultiplied = nullptr); // an SDL_Surface
+    /// Makes the first raster of an SVG texture now, when it has none.
+    void EnsureRaster();
+    /// The raster as an SDL_Surface (made again from the document when only the premultiplied
+    /// copy was kept); nullptr when there is no raster.
+    SDL_Surface* ReadableSurface();
+    /// Whether SVG textures were made since the last call (the render module then measures the
+    /// frame's draws first and makes their rasters together).
+    static bool TakeNewVectorTextures();
+    /// Rasterises, in parallel on the worker pool and this thread, every SVG texture that has
+    /// no raster yet and was noted as drawn this frame, each at its drawn size.
+    static void RasteriseFirstDrawn();
     /// Called by Graphics once per drawn frame (`frame` counts them).
     static void EndFrame(std::int64_t frame);
     /// Drops every device texture (the renderer is going away); they are rebuilt on next use.

@@ -1,5 +1,7 @@
 #include "engine/tasks/WorkerPool.h"
 
+#include <algorithm>
+
 namespace engine {
 
 WorkerPool::WorkerPool(std::size_t threads) {
@@ -47,6 +49,12 @@ void WorkerPool::Run() {
         }
         work();
     }
+}
+
+WorkerPool& WorkerPool::Compute() {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    static WorkerPool pool(std::clamp<std::size_t>(hardware > 1 ? hardware - 1 : 1, 1, 7));
+    return pool;
 }
 
 WorkerPool& WorkerPool::Shared() {

@@ -27,6 +27,10 @@ public:
 
     /// The process-wide pool (two threads), started on first use.
     static WorkerPool& Shared();
+    /// The process-wide pool for short batches of computation (rasterising pictures) that the
+    /// calling thread waits for: the machine's hardware threads less one, 1 to 7, started on
+    /// first use. Not for blocking I/O, which would hold up the batches.
+    static WorkerPool& Compute();
 
 private:
     void Run();

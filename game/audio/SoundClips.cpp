@@ -4,20 +4,18 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Settings.h"
 
-#include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace Zorv::Audio {
 namespace {
 
 using R = engine::Result<std::shared_ptr<const engine::AudioClip>>;
 
-/// Clips by file; weak so that a clip goes away with the last table and voice that use it.
-std::map<std::string, std::weak_ptr<const engine::AudioClip>, std::less<>>& Cache() {
-    static std::map<std::string, std::weak_ptr<const engine::AudioClip>, std::less<>> cache;
+/// Clips by file, kept for the process: every run plays the same clips, so they are read once
+/// and not again for each run.
+std::map<std::string, std::shared_ptr<const engine::AudioClip>, std::less<>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const engine::AudioClip>, std::less<>> cache;
     return cache;
 }
 
@@ -56,18 +54,13 @@ engine::Result<std::shared_ptr<const engine::AudioClip>> SoundClips::Load(std::s
     const std::string key = file.string();
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end())
-        if (auto clip = it->second.lock())
-            return R::Ok(std::move(clip));
+        return R::Ok(it->second);
     std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec)
+    if (!std::filesystem::exists(file, ec))
         return R::Fail("clip '" + std::string(name) + "': " + key + " does not exist");
-    // One block read: the music files are several megabytes.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return R::Fail("clip '" + std::string(name) + "': " + key + " cannot be read");
-    auto loaded = engine::AudioClip::FromWavBytes(bytes, std::string(name));
+    // The header is read now; the samples when a voice first needs them (never with the null
+    // sound back end, which only keeps time).
+    auto loaded = engine::AudioClip::LoadWav(file);
     if (!loaded.ok())
         return R::Fail("clip '" + std::string(name) + "' (" + key + "): " + loaded.error());
     cache[key] = loaded.value();

@@ -13,7 +13,8 @@ class AudioClip;
 namespace Zorv::Audio {
 
 /// The game's sound files by name: "<name>.wav" in the sounds folder, where the build renders
-/// the recipes of assets/sounds/. A clip is read once and shared while anything holds it.
+/// the recipes of assets/sounds/. A clip is opened once per process and shared; its samples are
+/// read when a voice first needs them.
 /// Main thread only.
 class SoundClips {
 public:

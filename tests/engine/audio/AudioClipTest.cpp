@@ -60,6 +60,45 @@ TEST(AudioClip, LoadedClipIsNamedByItsFileStemAndLastsItsSamples) {
     EXPECT_DOUBLE_EQ(clip.value()->length(), 1.0);
 }
 
+TEST(AudioClip, LoadedClipReadsItsSamplesOnlyWhenAskedFor) {
+    testing_support::TempDir dir;
+    std::vector<std::int16_t> samples(3000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(i * 7 - 9000);
+    const auto stereo = Pcm16Bytes(samples);
+    WriteFile(dir / "music.wav", MakeWav({1, 1, 2, 8000, 16}, stereo));
+    // Long chunks before the samples (tags, cue lists) are walked past as well.
+    auto tagged = MakeWav({3, 3, 1, 8000, 32}, FloatBytes({0.5f, -0.25f}));
+    std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 0x00, 0x20, 0x00, 0x00}; // 8192 bytes
+    list.resize(8 + 8192, 'x');
+    tagged.insert(tagged.begin() + 12, list.begin(), list.end());
+    WriteFile(dir / "tagged.wav", tagged);
+
+    auto clip = AudioClip::LoadWav(dir / "music.wav");
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    const AudioClip& music = *clip.value();
+    EXPECT_FALSE(music.isDecoded());
+    EXPECT_EQ(music.channels(), 2);
+    EXPECT_EQ(music.samples(), 1500u);
+    EXPECT_DOUBLE_EQ(music.length(), 1500.0 / 8000.0);
+    EXPECT_EQ(std::vector<std::int16_t>(music.data().begin(), music.data().end()), samples);
+    EXPECT_TRUE(music.isDecoded());
+
+    auto long_ = AudioClip::LoadWav(dir / "tagged.wav");
+    ASSERT_TRUE(long_.ok()) << long_.error();
+    EXPECT_EQ(std::vector<std::int16_t>(long_.value()->data().begin(), long_.value()->data().end()),
+              (std::vector<std::int16_t>{16384, -8192}));
+
+    // A file gone before its samples were needed plays silent for its length, and says so.
+    auto gone = AudioClip::LoadWav(dir / "music.wav");
+    ASSERT_TRUE(gone.ok());
+    std::filesystem::remove(dir / "music.wav");
+    LogCapture log;
+    EXPECT_EQ(gone.value()->data().size(), 3000u);
+    EXPECT_EQ(gone.value()->data()[10], 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "music.wav"));
+}
+
 TEST(AudioClip, BadFilesAreErrorsNamingTheFileAndTheReason) {
     testing_support::TempDir dir;
     auto withChunkSize = [](std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t size) {

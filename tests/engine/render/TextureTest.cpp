@@ -94,10 +94,15 @@ TEST_F(TextureTest, SvgIsRasterisedAtTheResolutionItIsDrawnAt) {
     _camera->SetOrthographicSize(1.5f); // 40 pixels per unit
     auto t = Texture::Load(WriteFile("halves.svg", kHalvesSvg));
     SpriteAt({0.0f, 0.0f, 0.0f}, t); // 2 x 1 units = 80 x 40 pixels, 4 per logical pixel
-    EXPECT_FLOAT_EQ(t->rasterScale(), 1.0f);
-    Frame();
+    // Loading reads the size and makes no pixels; the first frame makes them at the drawn size
+    // and already shows them.
+    EXPECT_FALSE(t->hasRaster());
+    EXPECT_EQ(t->rasterWidth(), 0);
+    const Pixels first = Frame();
     EXPECT_FLOAT_EQ(t->rasterScale(), 4.0f);
     EXPECT_EQ(t->rasterWidth(), 80);
+    EXPECT_TRUE(Near(first.GetPixel(78, 60), kRed, 2));
+    EXPECT_TRUE(Near(first.GetPixel(81, 60), kBlue, 2));
     const Pixels p = Frame();
     // The edge between the halves at x = 80 is sharp: one pixel either side is pure.
     EXPECT_TRUE(Near(p.GetPixel(78, 60), kRed, 2));
@@ -110,6 +115,53 @@ TEST_F(TextureTest, SvgIsRasterisedAtTheResolutionItIsDrawnAt) {
         Application::RunFrame();
     EXPECT_LT(t->rasterScale(), 0.6f);
     EXPECT_GE(t->rasterScale(), 0.4f);
+}
+
+TEST_F(TextureTest, PicturesFirstDrawnTogetherAreRasterisedTogetherAtTheirSizes) {
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit
+    // A picture big enough to be rasterised in bands beside two small ones, all new this frame.
+    const std::string big =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="500" height="300" viewBox="0 0 500 300">
+<defs><linearGradient id="g" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="#000080"/><stop offset="1" stop-color="#80c0ff"/></linearGradient></defs>
+<rect x="0" y="0" width="500" height="300" fill="url(#g)"/><circle cx="250" cy="150" r="97" fill="#ffff00"/></svg>)svg";
+    auto sky = Texture::Load(WriteFile("big.svg", big));
+    auto left = Texture::Load(WriteFile("left.svg", kHalvesSvg));
+    auto right = Texture::LoadFromBytes(std::vector<std::uint8_t>(big.begin(), big.end()), "copy.svg");
+    GameObject* skyObject = GameObject::Create("sky");
+    skyObject->transform().SetPosition({0.0f, 0.0f, 5.0f});
+    auto* skyRenderer = skyObject->AddComponent<SpriteRenderer>();
+    skyRenderer->SetSprite(Sprite::Create(sky, 10.0f)); // 50 x 30 units: 4 screen pixels per logical one
+    skyRenderer->SetSortingOrder(-1);
+    SpriteAt({-1.0f, 0.0f, 0.0f}, left); // 4 per logical pixel
+    GameObject* small = GameObject::Create("small");
+    small->transform().SetPosition({1.5f, 1.0f, 0.0f});
+    small->AddComponent<SpriteRenderer>()->SetSprite(Sprite::Create(right, 800.0f)); // 0.05 per pixel
+    const Pixels p = Frame();
+    EXPECT_FLOAT_EQ(sky->rasterScale(), 4.0f);
+    EXPECT_EQ(sky->rasterWidth(), 2000); // 2.4 million pixels: made in bands
+    EXPECT_EQ(sky->rasterHeight(), 1200);
+    EXPECT_FLOAT_EQ(left->rasterScale(), 4.0f);
+    EXPECT_NEAR(right->rasterScale(), 0.05f, 0.005f); // 25 pixels wide on screen
+    // The banded raster is the picture: the gradient and the circle continue across the bands.
+    // (The same picture with its default aspect rule spelled out is never cut into bands.)
+    Texture& banded = *sky;
+    std::string unbanded = big;
+    unbanded.insert(unbanded.find(" width="), " preserveAspectRatio=\"xMidYMid meet\"");
+    auto whole =
+        Texture::LoadFromBytes(std::vector<std::uint8_t>(unbanded.begin(), unbanded.end()), "whole.svg");
+    whole->SetRasterScale(4.0f);
+    for (int y = 5; y < 300; y += 20)
+        for (int x = 5; x < 500; x += 40) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_TRUE(Near(banded.GetPixel(x, y), whole->GetPixel(x, y), 2));
+        }
+    // And the first frame shows all three: the big circle behind, the halves at the left (pixels
+    // 0..80), the small copy's circle at the top right.
+    const Color32 yellow{255, 255, 0, 255};
+    EXPECT_TRUE(Near(p.GetPixel(120, 100), yellow, 2));
+    EXPECT_TRUE(Near(p.GetPixel(20, 60), kRed, 2));
+    EXPECT_TRUE(Near(p.GetPixel(60, 60), kBlue, 2));
+    EXPECT_TRUE(Near(p.GetPixel(140, 20), yellow, 8));
 }
 
 TEST_F(TextureTest, PixelTexturesTakeBlockUpdates) {
