@@ -324,6 +324,34 @@ TEST_F(FirebaseManagerTest, AServerStoppedAndStartedAgainLeavesTheGameOnLocalDat
     EXPECT_EQ(Node(id)["Currencies"]["Coins"], 11);
 }
 
+TEST_F(FirebaseManagerTest, AWriteTheCloudMissedKeepsItsTimeBackAndTheNextAnswerBringsItUpToDate) {
+    StartUp("Blip-1");
+    const std::string id = ProgressManager::playerData().UserId;
+    const std::string lastTime = "PUT /users/" + id + "/LastTime.json";
+    // The new account's first local save, and its time in the cloud.
+    ASSERT_TRUE(FramesUntil([&] { return Requests(lastTime) == 1; }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    const int port = _server->Port();
+    FirebaseManager& manager = *FirebaseManager::instance;
+
+    _server->Stop(); // a moment's failure the reachability check never sees
+    ProgressManager::AddCoins(7);
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_TRUE(manager.cloudBehind());
+    StartServer(port);
+    engine::Application::RunFrames(40); // local saves: their time must not reach the cloud now
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests(lastTime), 1);
+
+    ProgressManager::UpdateSessions(); // the next write that gets through
+    ASSERT_TRUE(FramesUntil([&] { return !manager.cloudBehind(); }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 7);
+    const engine::Json node = Node(id);
+    EXPECT_EQ(node["Currencies"]["Coins"], 7) << node.dump();
+    EXPECT_EQ(node["Sessions"], ProgressManager::playerData().Sessions);
+}
+
 TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBack) {
     engine::Network::ForceReachability(false);
     DesktopSocialProvider::requestedId = "Late-1";
