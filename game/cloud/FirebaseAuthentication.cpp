@@ -90,7 +90,8 @@ FirebaseUser FirebaseAuthentication::UserFrom(const engine::Json& answer) {
 }
 
 void FirebaseAuthentication::Call(const std::string& url, engine::Json body, const std::string& operation,
-                                  Success onSuccess, ErrorCallback onError) {
+                                  Success onSuccess, ErrorCallback onError,
+                                  FirebaseExtensions::ExpectedFailure expected) {
     if (!Auth()) {
         engine::Log::Error(operation + " : no connection to the accounts service");
         if (onError)
@@ -122,7 +123,8 @@ void FirebaseAuthentication::Call(const std::string& url, engine::Json body, con
         [alive, onError](const std::optional<std::string>& error) {
             if (!alive.expired() && onError)
                 onError(error);
-        });
+        },
+        std::move(expected));
 }
 
 void FirebaseAuthentication::SignInAnonymous(Callback onComplete, ErrorCallback onError) {
@@ -148,7 +150,12 @@ void FirebaseAuthentication::SignInByUserId(const std::string& userId, Callback 
             SetCurrent(UserFrom(answer));
             OnSignIn(_current, userId, onComplete);
         },
-        onError);
+        onError,
+        // A first launch: no account has this credential yet (the new and the legacy codes).
+        [](const CloudFailure& failure) {
+            return failure.innerCause == "INVALID_LOGIN_CREDENTIALS" ||
+                   failure.innerCause == "EMAIL_NOT_FOUND";
+        });
 }
 
 void FirebaseAuthentication::LinkByUserId(const std::string& userId, Callback onComplete,

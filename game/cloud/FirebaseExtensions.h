@@ -37,22 +37,18 @@ template <class T> using CloudTask = std::function<void(std::function<void(Cloud
 class FirebaseExtensions {
 public:
     using ErrorCallback = std::function<void(const std::optional<std::string>&)>;
+    /// Picks out the failures that are an expected answer (no account for a credential yet): they
+    /// are logged as information, not as errors.
+    using ExpectedFailure = std::function<bool(const CloudFailure&)>;
 
     /// Waits for the result. A value: logs "<operation>: Completed!" and calls onComplete. No data:
     /// logs "<operation>: Data Error!" as an error and calls onError with no text. A failure: logs
     /// it as an error and calls onError with the service's cause message (no text when none).
     template <class T>
     static void Await(const CloudTask<T>& task, const std::string& operation,
-                      std::function<void(const T&)> onComplete, ErrorCallback onError) {
-        if (!task) {
-            Fail(operation, onError);
-            return;
-        }
-        task([operation, onComplete = std::move(onComplete),
-              onError = std::move(onError)](CloudResult<T> result) mutable {
-            OnMainThread([operation, onComplete = std::move(onComplete), onError = std::move(onError),
-                          result = std::move(result)] { Handle(result, operation, onComplete, onError); });
-        });
+                      std::function<void(const T&)> onComplete, ErrorCallback onError,
+                      ExpectedFailure expected = {}) {
+        Run(task, operation, std::move(onComplete), std::move(onError), false, std::move(expected));
     }
 
     /// As Await, but the result is handled in a continuation posted to the main thread, and a call
@@ -60,16 +56,7 @@ public:
     template <class T>
     static void CustomAwait(const CloudTask<T>& task, const std::string& operation,
                             std::function<void(const T&)> onComplete, ErrorCallback onError) {
-        if (!task) {
-            Fail(operation, onError);
-            return;
-        }
-        task([operation, onComplete = std::move(onComplete),
-              onError = std::move(onError)](CloudResult<T> result) mutable {
-            engine::MainThread::Post(
-                [operation, onComplete = std::move(onComplete), onError = std::move(onError),
-                 result = std::move(result)] { Handle(result, operation, onComplete, onError); });
-        });
+        Run(task, operation, std::move(onComplete), std::move(onError), true, {});
     }
 
     /// A cloud call over one HTTP request: sends it when the task starts, and reads a successful
@@ -86,9 +73,13 @@ public:
 private:
     template <class T>
     static void Handle(const CloudResult<T>& result, const std::string& operation,
-                       const std::function<void(const T&)>& onComplete, const ErrorCallback& onError) {
+                       const std::function<void(const T&)>& onComplete, const ErrorCallback& onError,
+                       const ExpectedFailure& expected) {
         if (const auto* failure = std::get_if<CloudFailure>(&result)) {
-            engine::Log::Error(FailureText(operation, *failure));
+            if (expected && expected(*failure))
+                engine::Log::Info(operation + " : " + failure->innerCause);
+            else
+                engine::Log::Error(FailureText(operation, *failure));
             if (onError)
                 onError(failure->innerMessage.empty() ? std::nullopt : std::optional(failure->innerMessage));
             return;
@@ -109,11 +100,27 @@ private:
         if (onError)
             onError(operation + ": Failed");
     }
-    template <class F> static void OnMainThread(F work) {
-        if (engine::MainThread::IsMainThread())
-            work();
-        else
-            engine::MainThread::Post(std::move(work));
+    /// Starts the task; its result is handled on the main thread: at once when it arrives there
+    /// (unless `post`), else in a posted continuation.
+    template <class T>
+    static void Run(const CloudTask<T>& task, const std::string& operation,
+                    std::function<void(const T&)> onComplete, ErrorCallback onError, bool post,
+                    ExpectedFailure expected) {
+        if (!task) {
+            Fail(operation, onError);
+            return;
+        }
+        task([post, operation, onComplete = std::move(onComplete), onError = std::move(onError),
+              expected = std::move(expected)](CloudResult<T> result) mutable {
+            auto handle = [operation, onComplete = std::move(onComplete), onError = std::move(onError),
+                           expected = std::move(expected), result = std::move(result)] {
+                Handle(result, operation, onComplete, onError, expected);
+            };
+            if (post || !engine::MainThread::IsMainThread())
+                engine::MainThread::Post(std::move(handle));
+            else
+                handle();
+        });
     }
 };
 

@@ -1,11 +1,13 @@
 #include "game/cloud/FirebaseManager.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Settings.h"
 #include "engine/net/Network.h"
 #include "engine/net/SystemInfo.h"
+#include "game/cloud/CloudModule.h"
 #include "game/cloud/DesktopSocialProvider.h"
 #include "game/player/ProgressManager.h"
 #include "game/remote_config/RestRemoteConfigService.h"
@@ -26,7 +28,18 @@ std::string SettingOr(const char* key, const std::string& fallback) {
 
 bool CloudConfigured() {
     const std::string host = engine::Settings::GetString("cloud.host");
-    return !engine::Network::isOffline() && !host.empty() && host != engine::Network::EMBEDDED_HOST;
+    if (engine::Network::isOffline() || host.empty() || host == engine::Network::EMBEDDED_HOST)
+        return false;
+    // A seeded headless run repeats exactly and its wall clock is fixed: a sign-in (timed by the
+    // network) would change the run, and its saves' times would mislead a cloud copy's merges.
+    // It signs in only when --cloud asks for a cloud by name.
+    if (engine::Application::options().headless && engine::Application::options().seed &&
+        CloudModule::requestedHost.empty()) {
+        engine::Log::Info(
+            "[Cloud] a seeded run plays without signing in (give --cloud to sign in all the same)");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
