@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/io/Json.h"
+#include "game/cloud/FirebaseExtensions.h"
 
 #include <cstddef>
 #include <functional>
@@ -86,8 +87,9 @@ public:
 
 private:
     using Success = std::function<void(const engine::Json&)>;
+    /// `expected`: failures that are an answer, not a fault (logged as information).
     void Call(const std::string& url, engine::Json body, const std::string& operation, Success onSuccess,
-              ErrorCallback onError);
+              ErrorCallback onError, FirebaseExtensions::ExpectedFailure expected = {});
     void OnSignIn(const std::optional<FirebaseUser>& user, const std::string& usedIdForCredentials,
                   const Callback& onComplete);
     /// The service's current account changed.

@@ -31,6 +31,10 @@ public:
     FirebaseDatabaseManager(std::string databaseUrl, std::function<bool()> isConnected, TokenSource tokens);
     ~FirebaseDatabaseManager() override;
 
+    /// Told of every write that was sent, with its path ("users/<id>/Currencies") and whether the
+    /// database took it; the cloud login manager uses it to know when the cloud copy fell behind.
+    std::function<void(const std::string& path, bool ok)> onWriteDone;
+
     /// When connected, takes the database root.
     void Init();
     /// Whether the root has been taken (Init on first use).
@@ -73,11 +77,14 @@ public:
                         ErrorCallback onError);
 
 private:
-    /// Sends one request with a fresh token; `onDone` gets the request once it is done.
+    /// Sends one request with a fresh token, through the task wrappers under `operation`
+    /// (CustomAwait when `continuationOnMainThread`): onJson gets the answer (null for a missing
+    /// node or a write), onError the failure's cause.
     void Send(const std::string& method, const std::string& path, const std::string& query, std::string body,
-              const std::string& operation, std::function<void(bool ok, const std::string& text)> onDone);
+              const std::string& operation, bool continuationOnMainThread,
+              std::function<void(const engine::Json&)> onJson, ErrorCallback onError);
     void SendNext();
-    /// A GET whose answer must be JSON; onError gets the failure or the reason it is not JSON.
+    /// A GET whose answer must be JSON; onError gets the failure's cause or the reason it is not JSON.
     void Read(const std::string& path, const std::string& query, const std::string& operation,
               ErrorCallback onError, std::function<void(const engine::Json&)> onJson);
     void Write(const std::string& path, std::string jsonText, const std::string& operation);
