@@ -14,9 +14,10 @@ class Scene;
 /// Plays the whole game with --autoplay, through the same controls a player presses: it waits
 /// in "Startup", presses the run button in "Frontend" (every fifth visit it first opens the skin
 /// carousel and wears the next owned skin, every third it visits the shop, every fourth the
-/// settings; the intro comic is read through, or skipped once it offers a skip), and after a run that ended
-/// it goes back to "Frontend". It lives on an object kept across loads and adds a "flow" section to the run
-/// report: runs, the scenes visited in order and the time each scene took to load.
+/// settings, every second the leaderboard; the intro comic is read through, or skipped once it offers a
+/// skip), and after a run that ended it goes back to "Frontend". It lives on an object kept across loads and
+/// adds a "flow" section to the run report: runs, the scenes visited in order and the time each scene took to
+/// load.
 class MenuAutopilot final : public engine::Component {
 public:
     /// Seconds of real time on the main screen before the run button is pressed.
@@ -32,6 +33,9 @@ public:
     static constexpr int SHOP_EVERY = 3;
     /// Every this many visits the settings are opened first (music off and on again).
     static constexpr int SETTINGS_EVERY = 4;
+    /// Every this many visits the leaderboard is opened first (its answer awaited, the list
+    /// scrolled down and up again).
+    static constexpr int LEADERBOARD_EVERY = 2;
     /// Seconds of real time a free-coins video may take before the autopilot gives up on it.
     static constexpr float VIDEO_TIMEOUT = 60.0f;
     /// The scenes visited that the report lists one by one (the counts go on).
@@ -47,6 +51,9 @@ public:
     int shopVisits() const { return _shopVisits; }
     int videosWatched() const { return _videosWatched; }
     int settingsVisits() const { return _settingsVisits; }
+    int leaderboardVisits() const { return _leaderboardVisits; }
+    /// Rows the leaderboard showed on the autopilot's last visit.
+    int leaderboardRows() const { return _leaderboardRows; }
     int comicsRead() const { return _comicsRead; }
     int comicsSkipped() const { return _comicsSkipped; }
     const std::vector<std::string>& scenesVisited() const { return _visited; }
@@ -62,6 +69,7 @@ private:
     engine::Routine LeaveEndedRun();
     engine::Routine VisitShop();
     engine::Routine VisitSettings();
+    engine::Routine VisitLeaderboard();
     engine::Routine PassComic();
     static bool Press(const char* buttonName);
 
@@ -79,6 +87,8 @@ private:
     int _shopVisits = 0;
     int _videosWatched = 0;
     int _settingsVisits = 0;
+    int _leaderboardVisits = 0;
+    int _leaderboardRows = 0;
     int _comicsRead = 0;
     int _comicsSkipped = 0;
 };

@@ -381,9 +381,9 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
 }
 
 /// What --menu-screen may open.
-constexpr std::array<std::string_view, 11> kScreens = {
-    "shop",  "shop-used", "shop-waiting", "shop-result", "settings",     "settings-off",
-    "about", "comic",     "comic-second", "more-games",  "comic-waiting"};
+constexpr std::array<std::string_view, 12> kScreens = {
+    "shop",  "shop-used", "shop-waiting", "shop-result", "settings",      "settings-off",
+    "about", "comic",     "comic-second", "more-games",  "comic-waiting", "leaderboard"};
 std::string& OpenAtStart() {
     static std::string screen;
     return screen;
@@ -446,6 +446,8 @@ private:
         }
         if (screen == "more-games")
             controller->GoToMoreGames();
+        if (screen == "leaderboard")
+            controller->GoToLeaderbordScreen();
     }
 };
 
