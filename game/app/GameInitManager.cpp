@@ -1,10 +1,11 @@
 #include "game/app/GameInitManager.h"
 
 #include "engine/ui/Text.h"
-#include "game/cloud/ICloudLoginManager.h"
+#include "game/cloud/FirebaseManager.h"
 #include "game/player/ProgressManager.h"
 
 using Player::ProgressManager;
+using ZorvGames::PlayerSystem::Firebase::FirebaseManager;
 using ZorvGames::PlayerSystem::Firebase::ICloudLoginManager;
 using ZorvGames::PlayerSystem::Firebase::LoginStatus;
 
@@ -71,6 +72,10 @@ std::string GameInitManager::CheckLoginStatus() const {
 }
 
 engine::Routine GameInitManager::StartUp() {
+    // With a cloud configured the real manager (and the cloud's Remote Config, which the progress
+    // manager's first balance request uses) is in place before anything below; offline the
+    // offline manager answers.
+    FirebaseManager::EnsureForCloud();
     ProgressManager::Init();
     ICloudLoginManager& cloud = ICloudLoginManager::Current();
     // The manager outlives this scene: a second start-up must not wire it twice.

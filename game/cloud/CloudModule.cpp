@@ -5,6 +5,7 @@
 #include "engine/core/Report.h"
 #include "engine/io/Settings.h"
 #include "engine/net/Network.h"
+#include "game/cloud/DesktopSocialProvider.h"
 
 #include <chrono>
 #include <thread>
@@ -152,6 +153,21 @@ void RegisterCloudOptions() {
         return {};
     };
     engine::CommandLine::AddOption(cloud);
+
+    engine::ExtraOption playerId;
+    playerId.name = "--player-id";
+    playerId.valueName = "ID";
+    playerId.help =
+        "sign in to the cloud with this player id instead of this installation's own (play as a "
+        "second device of that player; an installation keeps its own id in its preference store under "
+        "desktopPlayerId)";
+    playerId.apply = [](std::string_view value) -> std::string {
+        if (auto why = CustomSocialProviders::DesktopSocialProvider::CheckIdOption(value))
+            return *why;
+        CustomSocialProviders::DesktopSocialProvider::requestedId = std::string(value);
+        return {};
+    };
+    engine::CommandLine::AddOption(playerId);
 }
 
 } // namespace ZorvGames::PlayerSystem::Firebase

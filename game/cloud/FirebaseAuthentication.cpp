@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
+#include "game/cloud/FirebaseExtensions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,18 +49,43 @@ std::string FirebaseAuthentication::GetGuestName(const std::string& userId) {
     return "Guest_" + userId.substr(0, 6);
 }
 
+namespace {
+
+/// The text under the first of the keys that holds one; empty when none does.
+std::string TextOf(const engine::Json& answer, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (answer.contains(key) && answer[key].is_string())
+            return answer[key].get<std::string>();
+    return std::string();
+}
+
+} // namespace
+
 FirebaseUser FirebaseAuthentication::UserFrom(const engine::Json& answer) {
     FirebaseUser user;
-    user.UserId = answer.value("localId", answer.value("user_id", ""));
-    user.Email = answer.value("email", "");
-    user.idToken = answer.value("idToken", answer.value("id_token", ""));
-    user.refreshToken = answer.value("refreshToken", answer.value("refresh_token", ""));
+    user.UserId = TextOf(answer, {"localId", "user_id"});
+    user.Email = TextOf(answer, {"email"});
+    user.idToken = TextOf(answer, {"idToken", "id_token"});
+    user.refreshToken = TextOf(answer, {"refreshToken", "refresh_token"});
+    // Seconds as a text in the accounts answers, as a number or a text in the token answer.
     double seconds = 3600;
-    try {
-        seconds = std::stod(answer.value("expiresIn", answer.value("expires_in", "3600")));
-    } catch (const std::exception&) {
+    for (const char* key : {"expiresIn", "expires_in"}) {
+        if (!answer.contains(key))
+            continue;
+        if (answer[key].is_number())
+            seconds = answer[key].get<double>();
+        else if (answer[key].is_string())
+            try {
+                seconds = std::stod(answer[key].get<std::string>());
+            } catch (const std::exception&) {
+            }
+        break;
     }
-    user.refreshAt = engine::Time::realtimeSinceStartup() + seconds - REFRESH_MARGIN_SECONDS;
+    if (!(seconds > 0) || seconds > 86400)
+        seconds = 3600; // a nonsensical lifetime: the services' own hour
+    // A short-lived token is refreshed halfway through its life.
+    user.refreshAt =
+        engine::Time::realtimeSinceStartup() + seconds - std::min(REFRESH_MARGIN_SECONDS, seconds / 2);
     return user;
 }
 
@@ -71,29 +97,32 @@ void FirebaseAuthentication::Call(const std::string& url, engine::Json body, con
             onError(std::string("No Internet"));
         return;
     }
+    // The API key goes in the query (the services' own form); the log never gets the address.
     auto request = engine::WebRequest::Post(url + "?key=" + _settings.apiKey, engine::DumpJson(body),
                                             "application/json");
     std::weak_ptr<bool> alive = _alive;
-    request->Send(nullptr, [alive, operation, onSuccess, onError](engine::WebRequest& done) {
-        if (alive.expired())
-            return;
-        const auto parsed = engine::ParseJson(done.text());
-        if (!done.isNetworkError() && !done.isHttpError() && parsed && parsed->is_object()) {
-            engine::Log::Info(operation + ": Completed!");
-            onSuccess(parsed.value());
-            return;
-        }
-        // The service's error code ("EMAIL_EXISTS", "INVALID_LOGIN_CREDENTIALS", ...) is the text
-        // the caller gets; a network failure passes its own reason.
-        std::string message = done.error();
-        if (parsed && parsed->is_object() && parsed->contains("error") && parsed.value()["error"].is_object())
-            message = parsed.value()["error"].value("message", message);
-        else if (!done.isNetworkError() && !done.isHttpError())
-            message = "the accounts service answered something that is not an account";
-        engine::Log::Error(operation + " : " + message);
-        if (onError)
-            onError(message);
-    });
+    // The caller gets the service's error code ("EMAIL_EXISTS", "INVALID_LOGIN_CREDENTIALS", ...),
+    // or the network's reason.
+    FirebaseExtensions::Await<engine::Json>(
+        FirebaseExtensions::JsonRequest(request), operation,
+        [alive, operation, onSuccess, onError](const engine::Json& answer) {
+            if (alive.expired())
+                return;
+            const bool isAccount = answer.is_object() && !TextOf(answer, {"idToken", "id_token"}).empty() &&
+                                   !TextOf(answer, {"localId", "user_id"}).empty();
+            if (!isAccount) {
+                const std::string message = "the accounts service answered something that is not an account";
+                engine::Log::Error(operation + " : " + message);
+                if (onError)
+                    onError(message);
+                return;
+            }
+            onSuccess(answer);
+        },
+        [alive, onError](const std::optional<std::string>& error) {
+            if (!alive.expired() && onError)
+                onError(error);
+        });
 }
 
 void FirebaseAuthentication::SignInAnonymous(Callback onComplete, ErrorCallback onError) {

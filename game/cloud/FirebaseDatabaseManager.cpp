@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/net/WebRequest.h"
+#include "game/cloud/FirebaseExtensions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,47 +47,50 @@ std::string FirebaseDatabaseManager::Key(const std::string& key) {
 
 void FirebaseDatabaseManager::Send(const std::string& method, const std::string& path,
                                    const std::string& query, std::string body, const std::string& operation,
-                                   std::function<void(bool ok, const std::string& text)> onDone) {
+                                   bool continuationOnMainThread,
+                                   std::function<void(const engine::Json&)> onJson, ErrorCallback onError) {
     // One request at a time, in the order asked: a field write sent after a whole-node write must
     // not overtake it, and a read sees every write asked for before it.
-    _queue.push_back(
-        [this, method, path, query, body = std::move(body), operation, onDone = std::move(onDone)]() mutable {
-            std::weak_ptr<bool> alive = _alive;
-            _tokens([this, alive, method, path, query, body = std::move(body), operation,
-                     onDone = std::move(onDone)](const std::string& token) mutable {
+    _queue.push_back([this, method, path, query, body = std::move(body), operation, continuationOnMainThread,
+                      onJson = std::move(onJson), onError = std::move(onError)]() mutable {
+        std::weak_ptr<bool> alive = _alive;
+        _tokens([this, alive, method, path, query, body = std::move(body), operation,
+                 continuationOnMainThread, onJson = std::move(onJson),
+                 onError = std::move(onError)](const std::string& token) mutable {
+            if (alive.expired())
+                return;
+            std::string url = _databaseUrl + "/" + path + ".json?";
+            if (!token.empty())
+                url += "auth=" + token + "&";
+            // Writes need no answer body; reads take the query as given.
+            url += method == "GET" ? query : query.empty() ? std::string("print=silent") : query;
+            engine::WebRequestOptions options;
+            options.method = method;
+            options.url = url;
+            options.body = std::move(body);
+            if (method != "GET" && method != "DELETE")
+                options.contentType = "application/json";
+            // A missing node reads as null, and a write answers with no body: both are answers.
+            const CloudTask<engine::Json> task =
+                FirebaseExtensions::JsonRequest(engine::WebRequest::Create(std::move(options)), true);
+            auto done = [this, alive, onJson, onError](const engine::Json* answer,
+                                                       const std::optional<std::string>& error) {
                 if (alive.expired())
                     return;
-                std::string url = _databaseUrl + "/" + path + ".json?";
-                if (!token.empty())
-                    url += "auth=" + token + "&";
-                // Writes need no answer body; reads take the query as given.
-                url += method == "GET" ? query : query.empty() ? std::string("print=silent") : query;
-                engine::WebRequestOptions options;
-                options.method = method;
-                options.url = url;
-                options.body = std::move(body);
-                if (method != "GET" && method != "DELETE")
-                    options.contentType = "application/json";
-                engine::WebRequest::Create(std::move(options))
-                    ->Send(nullptr, [this, alive, operation, onDone](engine::WebRequest& done) {
-                        if (alive.expired())
-                            return;
-                        if (done.isNetworkError() || done.isHttpError()) {
-                            std::string message = done.error();
-                            const auto parsed = engine::ParseJson(done.text());
-                            if (parsed && parsed->is_object() && parsed->contains("error") &&
-                                parsed.value()["error"].is_string())
-                                message += ": " + parsed.value()["error"].get<std::string>();
-                            engine::Log::Error(operation + " : " + message);
-                            onDone(false, message);
-                        } else {
-                            engine::Log::Info(operation + ": Completed!");
-                            onDone(true, done.text());
-                        }
-                        SendNext();
-                    });
-            });
+                if (answer && onJson)
+                    onJson(*answer);
+                else if (!answer && onError)
+                    onError(error);
+                SendNext();
+            };
+            auto complete = [done](const engine::Json& answer) { done(&answer, std::nullopt); };
+            auto fail = [done](const std::optional<std::string>& error) { done(nullptr, error); };
+            if (continuationOnMainThread)
+                FirebaseExtensions::CustomAwait<engine::Json>(task, operation, complete, fail);
+            else
+                FirebaseExtensions::Await<engine::Json>(task, operation, complete, fail);
         });
+    });
     if (!_sending)
         SendNext();
 }
@@ -94,15 +98,7 @@ void FirebaseDatabaseManager::Send(const std::string& method, const std::string&
 void FirebaseDatabaseManager::Read(const std::string& path, const std::string& query,
                                    const std::string& operation, ErrorCallback onError,
                                    std::function<void(const engine::Json&)> onJson) {
-    Send("GET", path, query, "", operation, [onError, onJson](bool ok, const std::string& text) {
-        const auto parsed = ok ? engine::ParseJson(text) : engine::Result<engine::Json>::Fail(text);
-        if (!parsed) {
-            if (onError)
-                onError(ok ? "the database answered something that is not JSON: " + parsed.error() : text);
-            return;
-        }
-        onJson(parsed.value());
-    });
+    Send("GET", path, query, "", operation, false, std::move(onJson), std::move(onError));
 }
 
 void FirebaseDatabaseManager::SendNext() {
@@ -120,7 +116,8 @@ void FirebaseDatabaseManager::Write(const std::string& path, std::string jsonTex
                                     const std::string& operation) {
     if (!Root())
         return;
-    Send("PUT", path, "", std::move(jsonText), operation, [](bool, const std::string&) {});
+    // A failed write is logged by the wrapper; it is not queued or tried again.
+    Send("PUT", path, "", std::move(jsonText), operation, false, {}, {});
 }
 
 void FirebaseDatabaseManager::RegisterNewUser(const std::string& userId, const std::string& jsonData) {
@@ -166,17 +163,16 @@ void FirebaseDatabaseManager::CheckUserExists(const std::string& userId, std::fu
             onCheckFailed(userId.empty() ? "UserID = null!" : "No Internet");
         return;
     }
-    Send("GET", std::string(USERS) + "/" + Key(userId), "shallow=true", "", "Check User",
-         [onCheck, onCheckFailed](bool ok, const std::string& text) {
-             const auto parsed = engine::ParseJson(text);
-             if (!ok || !parsed) {
-                 if (onCheckFailed)
-                     onCheckFailed(ok ? "the database answered something that is not JSON" : text);
-                 return;
-             }
-             if (onCheck)
-                 onCheck(!parsed->is_null());
-         });
+    Send(
+        "GET", std::string(USERS) + "/" + Key(userId), "shallow=true", "", "Check User", true,
+        [onCheck](const engine::Json& node) {
+            if (onCheck)
+                onCheck(!node.is_null());
+        },
+        [onCheckFailed](const std::optional<std::string>& error) {
+            if (onCheckFailed)
+                onCheckFailed(error.value_or("the read failed"));
+        });
 }
 
 void FirebaseDatabaseManager::GetUserData(const std::string& userId,
@@ -339,22 +335,23 @@ void FirebaseDatabaseManager::CountAbove(
         plainQuery(false);
         return;
     }
-    Send("GET", LeaderBoardPath, above + "&count=true", "", "Count LeaderBoard Above",
-         [alive, finish, sizeOf, plainQuery](bool ok, const std::string& text) {
-             if (alive.expired())
-                 return;
-             const auto parsed = ok ? engine::ParseJson(text) : engine::Result<engine::Json>::Fail(text);
-             if (parsed && parsed->is_number_integer()) {
-                 finish(parsed->get<std::int64_t>());
-                 return;
-             }
-             if (parsed && (parsed->is_object() || parsed->is_null())) {
-                 finish(sizeOf(parsed.value()));
-                 return;
-             }
-             // Refused or not understood: the plain query.
-             plainQuery(true);
-         });
+    Read(
+        LeaderBoardPath, above + "&count=true", "Count LeaderBoard Above",
+        // Refused or not understood: the plain query.
+        [alive, plainQuery](const std::optional<std::string>&) {
+            if (!alive.expired())
+                plainQuery(true);
+        },
+        [alive, finish, sizeOf, plainQuery](const engine::Json& answer) {
+            if (alive.expired())
+                return;
+            if (answer.is_number_integer())
+                finish(answer.get<std::int64_t>());
+            else if (answer.is_object() || answer.is_null())
+                finish(sizeOf(answer));
+            else
+                plainQuery(true);
+        });
 }
 
 } // namespace ZorvGames::PlayerSystem::Firebase

@@ -95,11 +95,14 @@ private:
                     ErrorCallback onError);
     /// A query value as the REST parameters take it ("3.4e+38" with its plus escaped).
     static std::string BoundText(double value);
-    /// Sends one request with a fresh token; `onDone` gets the request once it is done.
+    /// Sends one request with a fresh token, through the task wrappers under `operation`
+    /// (CustomAwait when `continuationOnMainThread`): onJson gets the answer (null for a missing
+    /// node or a write), onError the failure's cause.
     void Send(const std::string& method, const std::string& path, const std::string& query, std::string body,
-              const std::string& operation, std::function<void(bool ok, const std::string& text)> onDone);
+              const std::string& operation, bool continuationOnMainThread,
+              std::function<void(const engine::Json&)> onJson, ErrorCallback onError);
     void SendNext();
-    /// A GET whose answer must be JSON; onError gets the failure or the reason it is not JSON.
+    /// A GET whose answer must be JSON; onError gets the failure's cause or the reason it is not JSON.
     void Read(const std::string& path, const std::string& query, const std::string& operation,
               ErrorCallback onError, std::function<void(const engine::Json&)> onJson);
     void Write(const std::string& path, std::string jsonText, const std::string& operation);

@@ -11,6 +11,7 @@
 #include "game/audio/SFXSounds.h"
 #include "game/audio/SoundsAndMusicHolder.h"
 #include "game/cloud/FirebaseDatabaseManager.h"
+#include "game/cloud/FirebaseManager.h"
 #include "game/menus/LeaderbordObj.h"
 #include "game/player/ProgressManager.h"
 
@@ -54,7 +55,11 @@ void LeaderbordScreen::Init() {
     _askedAt = engine::Time::realtimeSinceStartup();
     if (_leaderBordParent)
         _leaderBordParent->SetAnchoredPosition({_leaderBordParent->anchoredPosition().x, 0.0f});
-    Database* database = Source() ? Source()() : nullptr;
+    // The cloud login manager's database unless another source was handed in.
+    using ZorvGames::PlayerSystem::Firebase::FirebaseManager;
+    Database* database = Source()                    ? Source()()
+                         : FirebaseManager::instance ? &FirebaseManager::instance->DataBase()
+                                                     : nullptr;
     if (database == nullptr) {
         ShowState(View::Offline);
         return;

@@ -95,7 +95,8 @@ public:
     float scrollOffset() const;
 
     /// Where the screen finds the cloud database (null: none, the screen shows it is offline).
-    /// Set by the cloud's manager; tests hand in their own.
+    /// Unset, it is the cloud login manager's (FirebaseManager::instance); tests hand in their
+    /// own. An empty function goes back to the manager's.
     static void SetDatabaseSource(std::function<Database*()> source);
 
     void Awake() override;

@@ -1,0 +1,402 @@
+#include "game/cloud/FirebaseManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/Settings.h"
+#include "engine/net/Network.h"
+#include "engine/net/SystemInfo.h"
+#include "game/cloud/DesktopSocialProvider.h"
+#include "game/player/ProgressManager.h"
+#include "game/remote_config/RestRemoteConfigService.h"
+
+#include <exception>
+#include <typeinfo>
+
+using Player::ProgressManager;
+
+namespace ZorvGames::PlayerSystem::Firebase {
+
+namespace {
+
+std::string SettingOr(const char* key, const std::string& fallback) {
+    const std::string value = engine::Settings::GetString(key);
+    return value.empty() ? fallback : value;
+}
+
+bool CloudConfigured() {
+    const std::string host = engine::Settings::GetString("cloud.host");
+    return !engine::Network::isOffline() && !host.empty() && host != engine::Network::EMBEDDED_HOST;
+}
+
+} // namespace
+
+CloudProjectSettings CloudProjectSettings::FromSettings() {
+    CloudProjectSettings s;
+    s.host = engine::Settings::GetString("cloud.host");
+    while (!s.host.empty() && s.host.back() == '/')
+        s.host.pop_back();
+    s.apiKey = SettingOr("cloud.apiKey", "pawbolt-local-key");
+    s.projectId = SettingOr("cloud.projectId", "pawbolt-local");
+    s.databaseUrl = SettingOr("cloud.databaseUrl", s.host);
+    s.accountsBase = SettingOr("cloud.accountsUrl", s.host + "/identitytoolkit.googleapis.com");
+    s.tokenBase = SettingOr("cloud.tokenUrl", s.host + "/securetoken.googleapis.com");
+    s.remoteConfigBase = SettingOr("cloud.remoteConfigUrl", s.host + "/firebaseremoteconfig.googleapis.com");
+    s.emailDomain = SettingOr("cloud.emailDomain", "players.pawbolt.example");
+    return s;
+}
+
+FirebaseManager* FirebaseManager::EnsureForCloud() {
+    if (instance)
+        return instance.get();
+    if (!CloudConfigured())
+        return nullptr;
+    engine::GameObject* holder = engine::GameObject::Create("FirebaseManager");
+    engine::GameObject::DontDestroyOnLoad(holder);
+    FirebaseManager* manager = holder->AddComponent<FirebaseManager>();
+    Services::RemoteConfigs::RemoteConfigService::SetDefaultInstance(
+        std::make_shared<Services::RemoteConfigs::RestRemoteConfigService>(
+            Services::RemoteConfigs::RestRemoteConfigService::SettingsFrom(
+                manager->_settings.remoteConfigBase, manager->_settings.projectId,
+                manager->_settings.apiKey)));
+    return manager;
+}
+
+FirebaseManager::FirebaseManager() = default;
+
+FirebaseManager::~FirebaseManager() = default;
+
+void FirebaseManager::Awake() {
+    instance = this;
+    if (!_settingsRead) {
+        _settings = CloudProjectSettings::FromSettings();
+        _settingsRead = true;
+    }
+    ICloudLoginManager::SetLookup([]() -> ICloudLoginManager* { return instance.get(); });
+    ProgressManager::SetCloudDatabaseLookup(
+        []() -> Player::IProgressCloudDatabase* { return instance ? &instance->DataBase() : nullptr; });
+}
+
+void FirebaseManager::OnDestroy() {
+    if (_waiterToken)
+        _waiterToken->Dispose();
+    if (instance.get() == this) {
+        instance.reset();
+        ICloudLoginManager::SetLookup({});
+        ProgressManager::SetCloudDatabaseLookup({});
+    }
+}
+
+FirebaseAuthentication& FirebaseManager::Auth() {
+    if (!_auth)
+        _auth = std::make_unique<FirebaseAuthentication>(
+            _settings.EmailSuffix(),
+            AccountServiceSettings{_settings.accountsBase, _settings.tokenBase, _settings.apiKey},
+            [this] { return IsInternetConnected(); });
+    return *_auth;
+}
+
+FirebaseDatabaseManager& FirebaseManager::DataBase() {
+    if (!_dataBase)
+        _dataBase = std::make_unique<FirebaseDatabaseManager>(
+            _settings.databaseUrl, [this] { return IsInternetConnected(); },
+            [this](std::function<void(const std::string&)> onToken) {
+                Auth().GetIdToken(std::move(onToken));
+            });
+    return *_dataBase;
+}
+
+CustomSocialProviders::ISocialProvider& FirebaseManager::SocialProvider() {
+    if (!_socialProvider)
+        _socialProvider = std::make_unique<CustomSocialProviders::DesktopSocialProvider>();
+    return *_socialProvider;
+}
+
+void FirebaseManager::SetSocialProvider(std::unique_ptr<CustomSocialProviders::ISocialProvider> provider) {
+    _socialProvider = std::move(provider);
+}
+
+void FirebaseManager::Init() {
+    if (!IsInternetConnected())
+        return;
+    Auth().Init();
+    DataBase().Init();
+}
+
+std::string FirebaseManager::GetSocialUserId() {
+    std::optional<std::string> id = SocialProvider().RetrieveSocialUserId();
+    if (!id || id->empty())
+        return engine::SystemInfo::deviceUniqueIdentifier();
+    return *id;
+}
+
+std::string FirebaseManager::AccountIdOr(const std::string& userId) {
+    if (const FirebaseUser* user = Auth().User(); user && !user->UserId.empty())
+        return user->UserId;
+    return userId;
+}
+
+void FirebaseManager::SignIn(const std::string& SignInUserId) {
+    if (!IsInternetConnected()) {
+        engine::Log::Warning(" no Internet!");
+        StartWaiter();
+        return;
+    }
+    engine::Ref<FirebaseManager> self = this;
+    Auth().SignInByUserId(
+        SignInUserId,
+        [self, SignInUserId] {
+            if (self)
+                self->CheckAccount(SignInUserId);
+        },
+        [self, SignInUserId](const std::optional<std::string>&) {
+            if (!self)
+                return;
+            engine::Log::Info(" Signing Anounymously with : "); // the id stays out of the log
+            self->Auth().SignInAnonymous(
+                [self, SignInUserId] {
+                    if (self)
+                        self->StartRoutine(self->LinkingRoutine(SignInUserId));
+                },
+                [self](const std::optional<std::string>& error) {
+                    if (self)
+                        self->ReportSignInFailure(error);
+                });
+        });
+}
+
+engine::Routine FirebaseManager::LinkingRoutine(std::string userId) {
+    if (userId.empty())
+        co_return;
+    co_await engine::WaitForSecondsRealtime{LINK_DELAY_SECONDS};
+    engine::Log::Info(" Linking with : "); // the id stays out of the log
+    engine::Ref<FirebaseManager> self = this;
+    try {
+        Auth().LinkByUserId(
+            userId,
+            [self, userId] {
+                if (self)
+                    self->CheckAccount(userId);
+            },
+            [self](const std::optional<std::string>& error) {
+                if (self)
+                    self->ReportSignInFailure(error);
+            });
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(" Error when Linking ") + typeid(e).name() + " " + e.what());
+    }
+}
+
+void FirebaseManager::CheckAccount(const std::string& userId) {
+    const std::string id = AccountIdOr(userId);
+    engine::Ref<FirebaseManager> self = this;
+    DataBase().CheckUserExists(
+        id,
+        [self, id](bool exists) {
+            if (!self)
+                return;
+            if (exists)
+                self->onUserSingIn.Invoke(true, id);
+            else
+                self->onCreateUser.Invoke(id);
+        },
+        [self](const std::string& reason) {
+            // Not an answer that the account is new: making a node now could overwrite the
+            // player's cloud copy. The sign-in counts as failed and is tried again when the
+            // connection comes back.
+            if (self)
+                self->ReportSignInFailure("the account check could not be made: " + reason);
+        });
+}
+
+void FirebaseManager::ReportSignInFailure(const std::optional<std::string>& error) {
+    onUserSingIn.Invoke(false, error.value_or(std::string()));
+}
+
+void FirebaseManager::OnNewUserCreated(const std::string& userId) {
+    (void)IsInternetConnected();
+    engine::Log::Info("[GameManager] On NewUser Created: " + userId);
+    _isNewUser = true;
+    auto& record = ProgressManager::playerData();
+    record.UserId = userId;
+    UpdateUserName(userId);
+    RegisterNewUser(userId, engine::JsonUtility::ToJson(record));
+    OnUserSingIn(true, userId);
+}
+
+void FirebaseManager::RegisterNewUser(const std::string& userId, const std::string& playerDataJson) {
+    DataBase().RegisterNewUser(AccountIdOr(userId), playerDataJson);
+}
+
+void FirebaseManager::OnUserSingIn(bool isSuccess, const std::string& userId) {
+    (void)IsInternetConnected();
+    engine::Log::Info(std::string("[GameManager] On User SingIn isSuccess = ") +
+                      (isSuccess ? "True" : "False"));
+    if (!isSuccess) {
+        if (!userId.empty())
+            engine::Log::Warning("[GameManager] sign-in failed: " + userId);
+        if (_loginStatus == LoginStatus::Loading)
+            _loginStatus = LoginStatus::NeedToSignIn;
+        else
+            CompleteAuthorization();
+        return;
+    }
+    if (_isNewUser) {
+        ProgressManager::SaveAll(false);
+        CompleteAuthorization();
+        return;
+    }
+    auto& record = ProgressManager::playerData();
+    if (record.UserId != userId) {
+        if (record.UserId.empty())
+            record.UserId = userId;
+        else
+            engine::Log::Error("[GameManager] User ID != Local User");
+    }
+    UpdateUserName(userId);
+    _loginStatus = LoginStatus::LoadingSaveData;
+    GetUserData(userId);
+}
+
+void FirebaseManager::CompleteAuthorization() {
+    _loginStatus = LoginStatus::Complete;
+    onCompleteAuthorization.Invoke();
+    onCompleteAuthorization.Clear();
+}
+
+void FirebaseManager::GetUserData(const std::string& userId) {
+    const std::string id = AccountIdOr(userId);
+    engine::Ref<FirebaseManager> self = this;
+    DataBase().GetUserData(
+        id,
+        [self](const std::string& text) {
+            if (self)
+                self->onPlayerData.Invoke(true, text);
+        },
+        [](const std::optional<std::string>& error) {
+            engine::Log::Warning("[GameManager] the cloud copy could not be loaded: " +
+                                 error.value_or("no reason given"));
+        });
+}
+
+void FirebaseManager::OnPlayerData(bool isSuccess, const std::string& data) {
+    (void)IsInternetConnected();
+    if (isSuccess)
+        ProgressManager::MergeData(data);
+    RequestUpload(ProgressManager::playerData());
+    CompleteAuthorization();
+}
+
+std::string FirebaseManager::GetDefaultUserName(const std::string& userId) const {
+    return FirebaseAuthentication::GetGuestName(userId);
+}
+
+void FirebaseManager::UpdateUserName(const std::string&) {
+    std::optional<std::string> name;
+    if (SocialProvider().IsReady())
+        name = SocialProvider().RetrieveSocialUserName();
+    ProgressManager::playerData().UserName =
+        name && !name->empty() ? *name : GetDefaultUserName(engine::SystemInfo::deviceUniqueIdentifier());
+}
+
+void FirebaseManager::OnLastTimeChanged(std::int64_t timestamp) {
+    (void)IsInternetConnected();
+    // Before the cloud copy is merged a newer time would make a stale cloud copy win the merge.
+    if (_loginStatus != LoginStatus::Complete)
+        return;
+    DataBase().UpdateUserValue(ProgressManager::playerData().UserId, "LastTime", engine::Json(timestamp));
+}
+
+void FirebaseManager::OnDataPartChanged(const Player::DataPart& data) {
+    (void)IsInternetConnected();
+    if (data.FieldName.empty() || data.JsonData.empty() || data.UserId.empty())
+        return;
+    // Until the merge the whole record goes up after it instead.
+    if (_loginStatus != LoginStatus::Complete)
+        return;
+    if (data.SubFieldName.empty())
+        DataBase().UpdateUserValue(data.UserId, data.FieldName, data.JsonData);
+    else
+        DataBase().UpdateUserValueSubValue(data.UserId, data.FieldName, data.SubFieldName, data.JsonData);
+}
+
+void FirebaseManager::OnDataChanged(const ZorvGames::InnerPlayer::PlayerData& data) {
+    (void)IsInternetConnected();
+    // Until the merge a local record must not replace the cloud copy; the merge uploads it.
+    if (_loginStatus != LoginStatus::Complete)
+        return;
+    RequestUpload(data);
+}
+
+void FirebaseManager::RequestUpload(const ZorvGames::InnerPlayer::PlayerData& data) {
+    if (data.UserId.empty())
+        return; // no node to write to
+    _lastPlayerData = data;
+    _isUpdatePlayerData = true;
+    if (!_updatePlayerDataCorotine)
+        _updatePlayerDataCorotine = StartRoutine(UpdatePlayerDataRoutine());
+}
+
+engine::Routine FirebaseManager::UpdatePlayerDataRoutine() {
+    while (_isUpdatePlayerData) {
+        co_await engine::NextFrame{};
+        _isUpdatePlayerData = false;
+        if (_lastPlayerData)
+            DataBase().UpdateUserData(_lastPlayerData->UserId, engine::JsonUtility::ToJson(*_lastPlayerData));
+        // Real time: a paused game still uploads.
+        co_await engine::WaitForSecondsRealtime{_timeoutUpdatePlayerData};
+    }
+    _updatePlayerDataCorotine = {};
+}
+
+bool FirebaseManager::IsInternetConnected() {
+    const bool now = engine::Network::IsReachable();
+    if (!_IsInternetConnected) {
+        _IsInternetConnected = now;
+        return now;
+    }
+    if (*_IsInternetConnected != now) {
+        _IsInternetConnected = now;
+        if (now)
+            OnConnectionAppear();
+        else
+            OnConnectionLose();
+    }
+    return now;
+}
+
+bool FirebaseManager::StartWaiter() {
+    if (Utilities::IDisposableObject::IsValid(_waiterToken))
+        return false;
+    _waiterToken = std::make_shared<Utilities::IDisposableObject>();
+    StartRoutine(ConnectionWaiter(_waiterToken));
+    return true;
+}
+
+void FirebaseManager::OnConnectionLose() {
+    if (StartWaiter())
+        onInternetConnection.Invoke(false);
+}
+
+engine::Routine FirebaseManager::ConnectionWaiter(std::shared_ptr<Utilities::IDisposableObject> token) {
+    while (Utilities::IDisposableObject::IsValid(token) && !IsInternetConnected()) {
+        engine::Log::Warning(" now is Enabled Waiter For internet!");
+        co_await engine::WaitForSecondsRealtime{WAITER_SECONDS};
+    }
+}
+
+void FirebaseManager::OnConnectionAppear() {
+    if (Utilities::IDisposableObject::IsValid(_waiterToken)) {
+        _waiterToken->Dispose();
+        const std::string id = GetSocialUserId();
+        if (_loginStatus == LoginStatus::Complete) {
+            GetUserData(id);
+        } else {
+            Init();
+            SignIn(id);
+        }
+    }
+    onInternetConnection.Invoke(true);
+}
+
+} // namespace ZorvGames::PlayerSystem::Firebase

@@ -1,0 +1,340 @@
+#include "game/cloud/FirebaseManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Settings.h"
+#include "engine/net/NetModule.h"
+#include "engine/net/Network.h"
+#include "engine/net/WebRequest.h"
+#include "game/app/GameInitManager.h"
+#include "game/cloud/DesktopSocialProvider.h"
+#include "game/player/ProgressManager.h"
+#include "game/remote_config/RemoteConfigService.h"
+#include "server/PawboltServer.h"
+#include "tests/support/EngineTest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace ZorvGames::PlayerSystem::Firebase;
+using CustomSocialProviders::DesktopSocialProvider;
+using Player::ProgressManager;
+
+/// Runs frames (at most `seconds` of wall time, the headless clock stepping as usual) until done.
+bool FramesUntil(const std::function<bool()>& done, double seconds = 15) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        engine::Application::RunFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return done();
+}
+
+bool Idle() { return engine::WebRequest::inFlightCount() == 0; }
+
+/// The cloud login manager driven by the real start-up sequence, against a real pawbolt-server
+/// started in-process on 127.0.0.1 in the test's folder.
+class FirebaseManagerTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        StartServer(0);
+        engine::Application::AddModule(std::make_unique<engine::NetModule>());
+        EngineTest::SetUp();
+        ProgressManager::Reset();
+        engine::Settings::Set("cloud.host", _base);
+        engine::Settings::Set("cloud.apiKey", "test-key");
+        engine::Network::ForceReachability(true);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Application::ClearModules();
+        ProgressManager::Reset();
+        Services::RemoteConfigs::RemoteConfigService::SetDefaultInstance(nullptr);
+        DesktopSocialProvider::requestedId.clear();
+        engine::Network::ForceReachability(std::nullopt);
+        engine::Settings::Set("cloud.host", "");
+        FirebaseManager::onCompleteAuthorization.Clear();
+        FirebaseManager::onInternetConnection.Clear();
+        Zorv::InnerCore::GameInitManager::onCompleteAuthorization.Clear();
+        _server.reset();
+    }
+
+    void StartServer(int port) {
+        server::ServerOptions options;
+        options.port = port;
+        options.dataDir = _dataDir / "server";
+        options.rulesFile = testing_support::SourceDir() / "assets/cloud/database.rules.json";
+        options.remoteConfigFile = testing_support::SourceDir() / "assets/cloud/remote-config.json";
+        options.passwordLimits = server::PasswordHasher::Minimal();
+        options.signUpsPerMinute = 0;
+        options.keepAliveSeconds = 1;
+        options.logRequests = true;
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(_linesLock);
+            _lines.push_back(line);
+        };
+        _server = std::make_unique<server::PawboltServer>(options);
+        std::string error;
+        ASSERT_TRUE(_server->Start(error)) << error;
+        _base = "http://127.0.0.1:" + std::to_string(_server->Port());
+    }
+    /// Request lines the server logged that start with this text ("PUT /users/<id>.json").
+    int Requests(const std::string& start) {
+        std::lock_guard lock(_linesLock);
+        return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
+            return l.rfind("[pawbolt-server] " + start + " ", 0) == 0;
+        }));
+    }
+
+    /// One start-up sequence as the game runs it, as the player with this game-service id; the
+    /// login statuses it went through, in order.
+    std::vector<LoginStatus> StartUp(const std::string& playerId) {
+        DesktopSocialProvider::requestedId = playerId;
+        engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+        std::vector<LoginStatus> seen;
+        FramesUntil([&] {
+            if (FirebaseManager::instance) {
+                const LoginStatus s = FirebaseManager::instance->loginStatus();
+                if (seen.empty() || seen.back() != s)
+                    seen.push_back(s);
+            }
+            return FirebaseManager::instance &&
+                   FirebaseManager::instance->loginStatus() == LoginStatus::Complete;
+        });
+        return seen;
+    }
+    /// Forgets this device: its manager, its progress and its preference store.
+    void NewDevice() {
+        FramesUntil(Idle);
+        if (FirebaseManager::instance)
+            engine::Object::DestroyImmediate(&FirebaseManager::instance->gameObject());
+        if (auto* init = engine::GameObject::Find("GameInitManager"))
+            engine::Object::DestroyImmediate(init);
+        ProgressManager::Reset();
+        engine::PlayerPrefs::DeleteAll();
+    }
+    /// The player's node as the signed-in client reads it.
+    engine::Json Node(const std::string& path) {
+        std::optional<engine::Json> node;
+        FramesUntil(Idle);
+        FirebaseManager::instance->DataBase().GetUserData(
+            path, [&](const std::string& text) { node = engine::ParseJson(text).value(); },
+            [&](const std::optional<std::string>& e) { node = engine::Json(e.value_or("error")); });
+        EXPECT_TRUE(FramesUntil([&] { return node.has_value(); }));
+        return node.value_or(engine::Json());
+    }
+
+    std::unique_ptr<server::PawboltServer> _server;
+    std::string _base;
+    std::mutex _linesLock;
+    std::vector<std::string> _lines;
+};
+
+TEST_F(FirebaseManagerTest, AFirstLaunchMakesTheAccountAndItsNodeWithoutLoadingSaveData) {
+    ProgressManager::AddCoins(12); // played before the first sign-in
+    const std::vector<LoginStatus> seen = StartUp("FirstPlayer-1");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), LoginStatus::Complete);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), LoginStatus::LoadingSaveData), seen.end());
+    EXPECT_TRUE(FirebaseManager::instance->isNewUser());
+
+    const auto& record = ProgressManager::playerData();
+    const FirebaseUser* user = FirebaseManager::instance->Auth().User();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(record.UserId, user->UserId);
+    // The game service's id is made safe for an address: "-" became "1".
+    EXPECT_EQ(user->Email, "firstplayer11@players.pawbolt.example");
+    EXPECT_TRUE(ProgressManager::isDataDirty()); // SaveAll(false) after the new node
+
+    const engine::Json node = Node(record.UserId);
+    EXPECT_EQ(node["UserId"], record.UserId) << node.dump();
+    EXPECT_EQ(node["Currencies"]["Coins"], 12);
+    EXPECT_EQ(Requests("PUT /users/" + record.UserId + ".json"), 1);
+    // The id never reaches the log.
+    for (const auto& line : engine::Log::firstWarnings())
+        EXPECT_EQ(line.find("FirstPlayer-1"), std::string::npos) << line;
+}
+
+TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUploadsItOneFrameLater) {
+    StartUp("Shared-Player");
+    const std::string account = ProgressManager::playerData().UserId;
+    ProgressManager::AddCoins(40);
+    ProgressManager::SendNewHighScore(310);
+    ASSERT_TRUE(FramesUntil([&] { return Node(account)["Currencies"]["Coins"] == 40; }));
+
+    NewDevice();
+    DesktopSocialProvider::requestedId = "Shared-Player";
+    engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    std::vector<LoginStatus> seen;
+    int sentWhenComplete = -1, sentNextFrame = -1;
+    FramesUntil([&] {
+        if (!FirebaseManager::instance)
+            return false;
+        const LoginStatus s = FirebaseManager::instance->loginStatus();
+        if (seen.empty() || seen.back() != s)
+            seen.push_back(s);
+        return s == LoginStatus::Complete;
+    });
+    ASSERT_EQ(seen.back(), LoginStatus::Complete);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), LoginStatus::LoadingSaveData), seen.end());
+    EXPECT_FALSE(FirebaseManager::instance->isNewUser());
+    EXPECT_EQ(ProgressManager::playerData().UserId, account);
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 40);
+    EXPECT_EQ(ProgressManager::playerData().HighScore, 310);
+
+    // The merge's frame sends nothing yet; the whole record goes out on the next one.
+    sentWhenComplete = static_cast<int>(engine::WebRequest::inFlightCount());
+    engine::Application::RunFrame();
+    sentNextFrame = static_cast<int>(engine::WebRequest::inFlightCount());
+    EXPECT_EQ(sentWhenComplete, 0);
+    EXPECT_EQ(sentNextFrame, 1);
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests("PUT /users/" + account + ".json"), 2); // the new node, then this upload
+}
+
+TEST_F(FirebaseManagerTest, CoinsHighScoreSkinsAndTheLeaderboardEntryAreMirroredFieldByField) {
+    StartUp("Mirror-1");
+    const std::string id = ProgressManager::playerData().UserId;
+    FramesUntil([] { return !FirebaseManager::instance->uploadRoutineRunning(); }, 2);
+    ProgressManager::AddCoins(25);
+    ProgressManager::SendNewHighScore(120);
+    ProgressManager::CreateLeaderboardForPlayer(120);
+    ProgressManager::playerData().OwnedSkins->push_back(ZorvGames::InnerPlayer::CharacterSkin::HeroCat);
+    ProgressManager::SendNewSkin();
+    ProgressManager::playerData().Settings.CurrentSkin = 2;
+    ProgressManager::SaveSettings();
+    ProgressManager::SetNewLeaderBordFieldValue("CharacterSkin", engine::Json(2));
+    ASSERT_TRUE(FramesUntil(Idle));
+
+    const engine::Json node = Node(id);
+    EXPECT_EQ(node["Currencies"]["Coins"], 25) << node.dump();
+    EXPECT_EQ(node["HighScore"], 120);
+    EXPECT_EQ(node["OwnedSkins"], engine::Json::parse("[0,2]"));
+    EXPECT_EQ(node["Settings"]["CurrentSkin"], 2);
+    EXPECT_EQ(Requests("PUT /users/" + id + "/Currencies.json"), 1);
+    EXPECT_EQ(Requests("PUT /users/" + id + "/OwnedSkins.json"), 1);
+    // Local saves carry their time to the cloud.
+    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /users/" + id + "/LastTime.json") > 0; }, 5));
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Node(id)["LastTime"], ProgressManager::playerData().LastTime);
+
+    std::optional<std::vector<LeaderBordData>> board;
+    FirebaseManager::instance->DataBase().GetFirstNValuesFrom(
+        20, 3.4028234663852886e38, false,
+        [&](const auto& list) { board = list.value_or(std::vector<LeaderBordData>{}); }, {});
+    ASSERT_TRUE(FramesUntil([&] { return board.has_value(); }));
+    ASSERT_EQ(board->size(), 1u);
+    EXPECT_EQ(board->front().UserId, id);
+    EXPECT_EQ(board->front().HighScore, 120);
+    EXPECT_EQ(board->front().CharacterSkin, 2);
+}
+
+TEST_F(FirebaseManagerTest, TenFullUploadRequestsInOneSecondSendOneNowAndAtMostOneMoreAfterThePause) {
+    StartUp("Folder-1");
+    const std::string id = ProgressManager::playerData().UserId;
+    ASSERT_TRUE(FramesUntil([] { return !FirebaseManager::instance->uploadRoutineRunning(); }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    const std::string node = "PUT /users/" + id + ".json";
+    const int before = Requests(node);
+    const double start = engine::Time::realtimeSinceStartup();
+    for (int i = 0; i < 10; ++i) {
+        ProgressManager::AddCoins(1);
+        ProgressManager::SaveAll(true);
+        engine::Application::RunFrames(6); // 0.1 s apart
+    }
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests(node) - before, 1);
+    // The pause runs out 5 s after the first upload: one more, with the last record.
+    FramesUntil([&] { return engine::Time::realtimeSinceStartup() > start + 6; });
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests(node) - before, 2);
+    EXPECT_EQ(Node(id)["Currencies"]["Coins"], 10);
+    FramesUntil([&] { return engine::Time::realtimeSinceStartup() > start + 12; });
+    EXPECT_EQ(Requests(node) - before, 2);
+    EXPECT_FALSE(FirebaseManager::instance->uploadRoutineRunning());
+}
+
+TEST_F(FirebaseManagerTest, RecordsWithoutAnIdAndEmptyPartsWriteNothing) {
+    StartUp("Empty-Parts");
+    ASSERT_TRUE(FramesUntil([] { return !FirebaseManager::instance->uploadRoutineRunning(); }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    FirebaseManager& manager = *FirebaseManager::instance;
+    const std::string id = ProgressManager::playerData().UserId;
+    manager.OnDataPartChanged({id, "Currencies", "", ""});
+    manager.OnDataPartChanged({"", "Currencies", "", R"({"Coins":5})"});
+    ZorvGames::InnerPlayer::PlayerData anonymous = ProgressManager::playerData();
+    anonymous.UserId.clear();
+    manager.OnDataChanged(anonymous);
+    EXPECT_FALSE(manager.uploadRoutineRunning());
+    engine::Application::RunFrames(30);
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests("PUT /users/" + id + "/Currencies.json"), 0);
+    EXPECT_EQ(Requests("PUT /users/Currencies.json"), 0);
+    EXPECT_EQ(Requests("PUT /users.json"), 0);
+    EXPECT_EQ(Requests("PUT /users/.json"), 0);
+}
+
+TEST_F(FirebaseManagerTest, AServerStoppedAndStartedAgainLeavesTheGameOnLocalDataAndMirroringResumes) {
+    StartUp("Outage-1");
+    const std::string id = ProgressManager::playerData().UserId;
+    ASSERT_TRUE(FramesUntil([] { return !FirebaseManager::instance->uploadRoutineRunning(); }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    const int port = _server->Port();
+    FirebaseManager& manager = *FirebaseManager::instance;
+    std::vector<bool> told;
+    FirebaseManager::onInternetConnection.Add([&](bool up) { told.push_back(up); });
+
+    _server->Stop();
+    ProgressManager::AddCoins(7); // its write fails: logged, the coins stay
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_GT(engine::Log::errorCount(), 0u);
+    engine::Network::ForceReachability(false); // the reachability check notices
+    EXPECT_FALSE(manager.IsInternetConnected());
+    EXPECT_TRUE(manager.waiterRunning());
+    EXPECT_FALSE(manager.IsInternetConnected()); // a second loss: still one waiter
+    engine::Application::RunFrames(120);
+    ProgressManager::AddCoins(3);
+    engine::Application::RunFrames(60);
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 10);
+    EXPECT_EQ(manager.loginStatus(), LoginStatus::Complete);
+
+    StartServer(port);
+    engine::Network::ForceReachability(true);
+    // The waiter notices at its next look, reloads the cloud copy (the local one is newer and
+    // stays) and uploads the whole record.
+    ASSERT_TRUE(FramesUntil([&] { return !manager.waiterRunning(); }, 10));
+    // (the first one made the node)
+    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /users/" + id + ".json") == 2; }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 10);
+    EXPECT_EQ(Node(id)["Currencies"]["Coins"], 10);
+    ProgressManager::AddCoins(1);
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Node(id)["Currencies"]["Coins"], 11);
+}
+
+TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBack) {
+    engine::Network::ForceReachability(false);
+    DesktopSocialProvider::requestedId = "Late-1";
+    engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    ASSERT_TRUE(
+        FramesUntil([] { return FirebaseManager::instance && FirebaseManager::instance->waiterRunning(); }));
+    engine::Application::RunFrames(60);
+    EXPECT_EQ(FirebaseManager::instance->loginStatus(), LoginStatus::Loading);
+    engine::Network::ForceReachability(true);
+    ASSERT_TRUE(
+        FramesUntil([] { return FirebaseManager::instance->loginStatus() == LoginStatus::Complete; }));
+    EXPECT_FALSE(ProgressManager::playerData().UserId.empty());
+}
+
+} // namespace
