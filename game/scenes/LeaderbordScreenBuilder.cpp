@@ -28,6 +28,9 @@ namespace {
 constexpr Vector2 kCentre{0.5f, 0.5f};
 /// The list panel and one row, in canvas units of the 1920 x 1080 reference.
 constexpr Vector2 kListSize{1360.0f, 800.0f};
+/// The panel's gaps to the bottom edge and to the top edge (under the title).
+constexpr float kListBottom = 36.0f;
+constexpr float kListTop = 176.0f;
 constexpr Vector2 kRowSize{1260.0f, 104.0f};
 constexpr float kRowGap = 12.0f;
 constexpr SpriteBorder kRowBorder{40.0f, 40.0f, 40.0f, 40.0f};
@@ -126,11 +129,15 @@ LeaderbordScreen* BuildLeaderbordScreen(Transform& root, FrontendUIController& c
 
     // The list: a cream panel, the clipped viewport that takes drags, and the content the rows
     // are laid out in, one column from the top.
-    Image* panel = MenuKit::MakePanel(l, "ListPanel", {0.5f, 0.0f}, {0.0f, 36.0f}, kListSize);
+    // The panel takes the height between the title and the bottom edge, whatever the screen's
+    // shape (a wide screen leaves the canvas less than the reference height).
+    Image* panel = MenuKit::MakePanel(l, "ListPanel", {0.5f, 0.0f}, {0.0f, kListBottom}, kListSize);
+    panel->rectTransform()->SetAnchors({0.5f, 0.0f}, {0.5f, 1.0f});
+    panel->rectTransform()->SetSizeDelta({kListSize.x, -(kListBottom + kListTop)});
     panel->SetRaycastTarget(false);
-    RectTransform* viewport = MenuKit::MakeRect(panel->transform(), "ScrollViewMask", kCentre, {0.0f, 4.0f},
-                                                {kListSize.x - 60.0f, kListSize.y - 56.0f});
-    viewport->SetPivot(kCentre);
+    RectTransform* viewport = MenuKit::MakeFill(panel->transform(), "ScrollViewMask");
+    viewport->SetSizeDelta({-60.0f, -56.0f});
+    viewport->SetAnchoredPosition({0.0f, 4.0f});
     viewport->gameObject().AddComponent<Image>()->SetColor(Color::clear()); // takes drags and the wheel
     viewport->gameObject().AddComponent<RectMask2D>();
     auto* scroll = viewport->gameObject().AddComponent<ScrollRect>();
