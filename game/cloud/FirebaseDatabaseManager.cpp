@@ -116,8 +116,17 @@ void FirebaseDatabaseManager::Write(const std::string& path, std::string jsonTex
                                     const std::string& operation) {
     if (!Root())
         return;
-    // A failed write is logged by the wrapper; it is not queued or tried again.
-    Send("PUT", path, "", std::move(jsonText), operation, false, {}, {});
+    // A failed write is logged by the wrapper; it is not queued or tried again here.
+    Send(
+        "PUT", path, "", std::move(jsonText), operation, false,
+        [this, path](const engine::Json&) {
+            if (onWriteDone)
+                onWriteDone(path, true);
+        },
+        [this, path](const std::optional<std::string>&) {
+            if (onWriteDone)
+                onWriteDone(path, false);
+        });
 }
 
 void FirebaseDatabaseManager::RegisterNewUser(const std::string& userId, const std::string& jsonData) {

@@ -31,6 +31,10 @@ public:
     FirebaseDatabaseManager(std::string databaseUrl, std::function<bool()> isConnected, TokenSource tokens);
     ~FirebaseDatabaseManager() override;
 
+    /// Told of every write that was sent, with its path ("users/<id>/Currencies") and whether the
+    /// database took it; the cloud login manager uses it to know when the cloud copy fell behind.
+    std::function<void(const std::string& path, bool ok)> onWriteDone;
+
     /// When connected, takes the database root.
     void Init();
     /// Whether the root has been taken (Init on first use).

@@ -97,14 +97,47 @@ FirebaseAuthentication& FirebaseManager::Auth() {
 }
 
 FirebaseDatabaseManager& FirebaseManager::DataBase() {
-    if (!_dataBase)
+    if (!_dataBase) {
         _dataBase = std::make_unique<FirebaseDatabaseManager>(
             _settings.databaseUrl, [this] { return IsInternetConnected(); },
             [this](std::function<void(const std::string&)> onToken) {
                 Auth().GetIdToken(std::move(onToken));
             });
+        _dataBase->onWriteDone = [this](const std::string& path, bool ok) { OnWriteDone(path, ok); };
+    }
     return *_dataBase;
 }
+
+void FirebaseManager::OnWriteDone(const std::string& path, bool ok) {
+    const std::string& id = ProgressManager::playerData().UserId;
+    const std::string node = std::string(FirebaseDatabaseManager::USERS) + "/" + id;
+    if (id.empty() || path.rfind(node, 0) != 0)
+        return; // the leaderboard, or another account's node
+    if (!ok) {
+        // A change the cloud copy lacks: from now on its LastTime must not move on, or the stale
+        // copy would win the next merge over the local record.
+        if (!_cloudBehind)
+            engine::Log::Warning(
+                "[GameManager] the cloud copy fell behind; it is brought up to date when the "
+                "cloud answers again");
+        _cloudBehind = true;
+        return;
+    }
+    if (path == node) {
+        _cloudBehind = false; // the whole record went up
+        return;
+    }
+    // The cloud answers again: merge and upload the whole record, unless that already runs.
+    if (_cloudBehind && !_reloading && _loginStatus == LoginStatus::Complete)
+        ReloadCloudCopy();
+}
+
+void FirebaseManager::ReloadCloudCopy() {
+    _reloading = true;
+    GetUserData(ProgressManager::playerData().UserId);
+}
+
+bool FirebaseManager::Mirroring() const { return _loginStatus == LoginStatus::Complete && !_reloading; }
 
 CustomSocialProviders::ISocialProvider& FirebaseManager::SocialProvider() {
     if (!_socialProvider)
@@ -273,9 +306,11 @@ void FirebaseManager::GetUserData(const std::string& userId) {
             if (self)
                 self->onPlayerData.Invoke(true, text);
         },
-        [](const std::optional<std::string>& error) {
+        [self](const std::optional<std::string>& error) {
             engine::Log::Warning("[GameManager] the cloud copy could not be loaded: " +
                                  error.value_or("no reason given"));
+            if (self)
+                self->_reloading = false;
         });
 }
 
@@ -283,6 +318,7 @@ void FirebaseManager::OnPlayerData(bool isSuccess, const std::string& data) {
     (void)IsInternetConnected();
     if (isSuccess)
         ProgressManager::MergeData(data);
+    _reloading = false;
     RequestUpload(ProgressManager::playerData());
     CompleteAuthorization();
 }
@@ -301,8 +337,9 @@ void FirebaseManager::UpdateUserName(const std::string&) {
 
 void FirebaseManager::OnLastTimeChanged(std::int64_t timestamp) {
     (void)IsInternetConnected();
-    // Before the cloud copy is merged a newer time would make a stale cloud copy win the merge.
-    if (_loginStatus != LoginStatus::Complete)
+    // Before the cloud copy is merged, or while it lacks a change, a newer time would make a stale
+    // cloud copy win the merge.
+    if (!Mirroring() || _cloudBehind)
         return;
     DataBase().UpdateUserValue(ProgressManager::playerData().UserId, "LastTime", engine::Json(timestamp));
 }
@@ -312,7 +349,7 @@ void FirebaseManager::OnDataPartChanged(const Player::DataPart& data) {
     if (data.FieldName.empty() || data.JsonData.empty() || data.UserId.empty())
         return;
     // Until the merge the whole record goes up after it instead.
-    if (_loginStatus != LoginStatus::Complete)
+    if (!Mirroring())
         return;
     if (data.SubFieldName.empty())
         DataBase().UpdateUserValue(data.UserId, data.FieldName, data.JsonData);
@@ -323,7 +360,7 @@ void FirebaseManager::OnDataPartChanged(const Player::DataPart& data) {
 void FirebaseManager::OnDataChanged(const ZorvGames::InnerPlayer::PlayerData& data) {
     (void)IsInternetConnected();
     // Until the merge a local record must not replace the cloud copy; the merge uploads it.
-    if (_loginStatus != LoginStatus::Complete)
+    if (!Mirroring())
         return;
     RequestUpload(data);
 }
@@ -390,6 +427,7 @@ void FirebaseManager::OnConnectionAppear() {
         _waiterToken->Dispose();
         const std::string id = GetSocialUserId();
         if (_loginStatus == LoginStatus::Complete) {
+            _reloading = true;
             GetUserData(id);
         } else {
             Init();

@@ -103,6 +103,7 @@ public:
     /// Whether a full upload routine runs, and whether a connection waiter runs (tests).
     bool uploadRoutineRunning() const { return static_cast<bool>(_updatePlayerDataCorotine); }
     bool waiterRunning() const { return Utilities::IDisposableObject::IsValid(_waiterToken); }
+    bool cloudBehind() const { return _cloudBehind; }
 
 private:
     /// The account check: the node of the signed-in account exists, or not, or could not be read.
@@ -113,6 +114,11 @@ private:
     engine::Routine LinkingRoutine(std::string userId);
     engine::Routine UpdatePlayerDataRoutine();
     engine::Routine ConnectionWaiter(std::shared_ptr<Utilities::IDisposableObject> token);
+    void OnWriteDone(const std::string& path, bool ok);
+    /// Reads the cloud copy again and merges it; the whole record goes up after.
+    void ReloadCloudCopy();
+    /// Whether changes go to the cloud as they come: signed in, merged, and no reload running.
+    bool Mirroring() const;
     /// Starts the connection waiter unless one runs; true when it started one.
     bool StartWaiter();
     void OnConnectionAppear();
@@ -132,6 +138,10 @@ private:
     engine::RoutineHandle _updatePlayerDataCorotine;
     std::optional<bool> _IsInternetConnected;
     std::shared_ptr<Utilities::IDisposableObject> _waiterToken;
+    /// A write of the player's node failed: the cloud copy lacks a change until the next whole upload.
+    bool _cloudBehind = false;
+    /// The cloud copy is being read again to be merged.
+    bool _reloading = false;
 };
 
 } // namespace ZorvGames::PlayerSystem::Firebase

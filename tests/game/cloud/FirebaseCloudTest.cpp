@@ -1,11 +1,15 @@
 #include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/io/JsonUtility.h"
 #include "engine/net/NetModule.h"
 #include "engine/net/WebRequest.h"
 #include "game/cloud/FirebaseAuthentication.h"
 #include "game/cloud/FirebaseDatabaseManager.h"
 #include "server/PawboltServer.h"
+#include "server/core/Crypto.h"
 #include "tests/support/EngineTest.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,6 +38,12 @@ protected:
         options.remoteConfigFile = testing_support::SourceDir() / "assets/cloud/remote-config.json";
         options.passwordLimits = server::PasswordHasher::Minimal();
         options.signUpsPerMinute = 0;
+        options.clock = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() +
+                   _clockOffsetMs.load();
+        };
         options.log = [](const std::string&) {};
         _server = std::make_unique<server::PawboltServer>(options);
         std::string error;
@@ -54,6 +64,12 @@ protected:
             AccountServiceSettings{_base + "/identitytoolkit.googleapis.com",
                                    _base + "/securetoken.googleapis.com", "local-key"},
             [this] { return _connected; });
+    }
+    /// A database client that signs every request with this token.
+    std::unique_ptr<FirebaseDatabaseManager> MakeDatabase(std::string token) {
+        return std::make_unique<FirebaseDatabaseManager>(
+            _base, [this] { return _connected; },
+            [token](std::function<void(const std::string&)> onToken) { onToken(token); });
     }
     std::unique_ptr<FirebaseDatabaseManager> MakeDatabase(FirebaseAuthentication& auth) {
         return std::make_unique<FirebaseDatabaseManager>(
@@ -79,9 +95,39 @@ protected:
         ASSERT_TRUE(RunFramesUntil([&] { return linked; }));
     }
 
+    /// The node and the entry of a player as he reads them himself.
+    engine::Json Snapshot(FirebaseDatabaseManager& own, const std::string& uid) {
+        engine::Json snapshot;
+        bool node = false, entry = false;
+        own.GetUserData(
+            uid,
+            [&](const std::string& t) {
+                snapshot["users"] = engine::ParseJson(t).value();
+                node = true;
+            },
+            [&](const auto& e) {
+                snapshot["users"] = e.value_or("?");
+                node = true;
+            });
+        own.GetFirstNValuesFrom(
+            100, 0, true,
+            [&](const auto& list) {
+                for (const auto& e : list.value_or(std::vector<LeaderBordData>{}))
+                    snapshot["leaderboard"].push_back(engine::JsonUtility::ToJsonValue(e));
+                entry = true;
+            },
+            [&](const auto& e) {
+                snapshot["leaderboard"] = e.value_or("?");
+                entry = true;
+            });
+        EXPECT_TRUE(RunFramesUntil([&] { return node && entry; }));
+        return snapshot;
+    }
+
     std::unique_ptr<server::PawboltServer> _server;
     std::string _base;
     bool _connected = true;
+    std::atomic<std::int64_t> _clockOffsetMs{0};
 };
 
 TEST_F(FirebaseCloudTest, CredentialsComeFromTheIdAndShortIdsStillMakeAPassword) {
@@ -242,6 +288,133 @@ TEST_F(FirebaseCloudTest, ARefreshedTokenKeepsTheAccountWriting) {
     db->GetUserData(auth->User()->UserId, [&](const std::string& t) { text = t; }, {});
     ASSERT_TRUE(RunFramesUntil([&] { return text.has_value(); }));
     EXPECT_EQ(*text, R"({"Sessions":4})");
+}
+
+TEST_F(FirebaseCloudTest, PlayerAReachesNoneOfBsNodesThroughTheClientWhateverTokenItSends) {
+    auto a = MakeAuth();
+    FirstLaunch(*a, "player-a");
+    auto b = MakeAuth();
+    FirstLaunch(*b, "player-b");
+    const std::string bid = b->User()->UserId;
+    auto bDb = MakeDatabase(*b);
+    bDb->RegisterNewUser(bid, R"({"UserId":")" + bid + R"(","HighScore":40,"Currencies":{"Coins":9}})");
+    bDb->UpdateLeaderBoard({bid, "Bee", 40, 1});
+    ASSERT_TRUE(RunFramesUntil([] { return engine::WebRequest::inFlightCount() == 0; }));
+    const engine::Json before = Snapshot(*bDb, bid);
+    ASSERT_EQ(before["users"]["Currencies"]["Coins"], 9) << before.dump();
+
+    using server::Crypto;
+    const std::string aToken = a->User()->idToken, bToken = b->User()->idToken;
+    const auto part = [](const std::string& token, int index) {
+        std::size_t start = 0;
+        for (int i = 0; i < index; ++i)
+            start = token.find('.', start) + 1;
+        return token.substr(start, token.find('.', start) - start);
+    };
+    engine::Json claims = engine::ParseJson(*Crypto::Base64UrlDecode(part(aToken, 1))).value();
+    claims["sub"] = bid;
+    claims["user_id"] = bid;
+    std::string badSignature = bToken;
+    badSignature[badSignature.size() - 2] = badSignature[badSignature.size() - 2] == 'A' ? 'B' : 'A';
+    const std::vector<std::pair<std::string, std::string>> tokens = {
+        {"A's own token", aToken},
+        {"A's signature over claims edited to B",
+         part(aToken, 0) + "." + Crypto::Base64UrlEncode(claims.dump()) + "." + part(aToken, 2)},
+        {"B's claims under alg none",
+         Crypto::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + part(bToken, 1) + "."},
+        {"B's token with a bad signature", badSignature},
+        {"no token", ""},
+        {"garbage", "not.a.token"},
+    };
+    for (const auto& [name, token] : tokens) {
+        auto db = MakeDatabase(token);
+        db->RegisterNewUser(bid, R"({"UserId":"mallory"})");
+        db->UpdateUserData(bid, R"({"UserId":"mallory"})");
+        db->UpdateUserValue(bid, "HighScore", engine::Json(999999));
+        db->UpdateUserValue(bid, "Currencies", std::string(R"({"Coins":999999})"));
+        db->UpdateUserValueSubValue(bid, "Currencies", "Coins", "999999");
+        db->UpdateLeaderBoard({bid, "Mallory", 999999, 3});
+        db->UpdateLeaderBordField(bid, "HighScore", engine::Json(999999));
+        db->UpdateLeaderBordField(bid, "CharacterSkin", engine::Json(3));
+        std::optional<std::string> read;
+        db->GetUserData(
+            bid, [&](const std::string& t) { read = "read: " + t; },
+            [&](const std::optional<std::string>& e) { read = e.value_or("no reason"); });
+        ASSERT_TRUE(RunFramesUntil([&] { return read.has_value(); })) << name;
+        // Refused with the server's reason ("Permission denied", "Could not parse auth token.").
+        EXPECT_TRUE(*read == "Permission denied" || *read == "Could not parse auth token.")
+            << name << ": " << *read;
+        ASSERT_TRUE(RunFramesUntil([] { return engine::WebRequest::inFlightCount() == 0; }));
+        EXPECT_EQ(Snapshot(*bDb, bid), before) << name;
+    }
+}
+
+TEST_F(FirebaseCloudTest, AnExpiredTokenIsRefusedAndARefreshedOneWritesAgain) {
+    auto auth = MakeAuth();
+    FirstLaunch(*auth, "expiring-1");
+    const std::string uid = auth->User()->UserId;
+    auto db = MakeDatabase(*auth);
+    db->UpdateUserValue(uid, "HighScore", engine::Json(5));
+    ASSERT_TRUE(RunFramesUntil([] { return engine::WebRequest::inFlightCount() == 0; }));
+
+    _clockOffsetMs = 2 * 3600 * 1000; // the server's clock is two hours on: the token has expired
+    const std::string oldToken = auth->User()->idToken;
+    auto stale = MakeDatabase(oldToken);
+    std::optional<std::string> refused;
+    stale->GetUserData(
+        uid, [&](const std::string&) { refused = "read"; },
+        [&](const std::optional<std::string>& e) { refused = e.value_or(""); });
+    ASSERT_TRUE(RunFramesUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(*refused, "Auth token is expired");
+    stale->UpdateUserValue(uid, "HighScore", engine::Json(6));
+    ASSERT_TRUE(RunFramesUntil([] { return engine::WebRequest::inFlightCount() == 0; }));
+
+    std::optional<bool> refreshed;
+    auth->RefreshIdToken([&](bool ok) { refreshed = ok; });
+    ASSERT_TRUE(RunFramesUntil([&] { return refreshed.has_value(); }));
+    ASSERT_TRUE(*refreshed);
+    EXPECT_NE(auth->User()->idToken, oldToken);
+    std::optional<std::string> text;
+    db->GetUserData(uid, [&](const std::string& t) { text = t; }, {});
+    ASSERT_TRUE(RunFramesUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(*text, R"({"HighScore":5})"); // the stale write changed nothing
+}
+
+/// Frames of a third of a second, so that an hour of the game's clock passes quickly.
+class FirebaseTokenLifetimeTest : public FirebaseCloudTest {
+protected:
+    engine::AppOptions Options() const override {
+        engine::AppOptions o = FirebaseCloudTest::Options();
+        o.fixedDt = 1.0 / 3.0;
+        return o;
+    }
+};
+
+TEST_F(FirebaseTokenLifetimeTest, TheIdTokenIsRefreshedBeforeItExpires) {
+    auto auth = MakeAuth();
+    FirstLaunch(*auth, "long-session-1");
+    const std::string first = auth->User()->idToken;
+    const double signedInAt = engine::Time::realtimeSinceStartup();
+    std::string token;
+    auth->GetIdToken([&](const std::string& t) { token = t; });
+    EXPECT_EQ(token, first); // fresh: used as it is
+
+    // 56 minutes later (the token lives an hour): refreshed before use.
+    while (engine::Time::realtimeSinceStartup() < signedInAt + 56 * 60)
+        engine::Application::RunFrame();
+    _clockOffsetMs = 56 * 60 * 1000;
+    token.clear();
+    auth->GetIdToken([&](const std::string& t) { token = t; });
+    ASSERT_TRUE(RunFramesUntil([&] { return !token.empty(); }));
+    EXPECT_NE(token, first);
+    auto db = MakeDatabase(*auth);
+    db->UpdateUserValue(auth->User()->UserId, "Sessions", engine::Json(2));
+    _clockOffsetMs = 62 * 60 * 1000; // the first token is dead now; the refreshed one is not
+    std::optional<std::string> text;
+    RunFramesUntil([] { return engine::WebRequest::inFlightCount() == 0; });
+    db->GetUserData(auth->User()->UserId, [&](const std::string& t) { text = t; }, {});
+    ASSERT_TRUE(RunFramesUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(*text, R"({"Sessions":2})");
 }
 
 } // namespace

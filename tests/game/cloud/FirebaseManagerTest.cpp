@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <mutex>
 #include <thread>
 
@@ -323,6 +324,34 @@ TEST_F(FirebaseManagerTest, AServerStoppedAndStartedAgainLeavesTheGameOnLocalDat
     EXPECT_EQ(Node(id)["Currencies"]["Coins"], 11);
 }
 
+TEST_F(FirebaseManagerTest, AWriteTheCloudMissedKeepsItsTimeBackAndTheNextAnswerBringsItUpToDate) {
+    StartUp("Blip-1");
+    const std::string id = ProgressManager::playerData().UserId;
+    const std::string lastTime = "PUT /users/" + id + "/LastTime.json";
+    // The new account's first local save, and its time in the cloud.
+    ASSERT_TRUE(FramesUntil([&] { return Requests(lastTime) == 1; }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    const int port = _server->Port();
+    FirebaseManager& manager = *FirebaseManager::instance;
+
+    _server->Stop(); // a moment's failure the reachability check never sees
+    ProgressManager::AddCoins(7);
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_TRUE(manager.cloudBehind());
+    StartServer(port);
+    engine::Application::RunFrames(40); // local saves: their time must not reach the cloud now
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(Requests(lastTime), 1);
+
+    ProgressManager::UpdateSessions(); // the next write that gets through
+    ASSERT_TRUE(FramesUntil([&] { return !manager.cloudBehind(); }, 10));
+    ASSERT_TRUE(FramesUntil(Idle));
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 7);
+    const engine::Json node = Node(id);
+    EXPECT_EQ(node["Currencies"]["Coins"], 7) << node.dump();
+    EXPECT_EQ(node["Sessions"], ProgressManager::playerData().Sessions);
+}
+
 TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBack) {
     engine::Network::ForceReachability(false);
     DesktopSocialProvider::requestedId = "Late-1";
@@ -336,5 +365,116 @@ TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBa
         FramesUntil([] { return FirebaseManager::instance->loginStatus() == LoginStatus::Complete; }));
     EXPECT_FALSE(ProgressManager::playerData().UserId.empty());
 }
+
+/// What the bad server in front of the real one does.
+enum class Misbehaviour {
+    AccountsAnswerHtml,        ///< every account call: 200 with a web page
+    AccountsAnswerWrongShapes, ///< every account call: 200 with an object that is no account
+    AccountsAnswerTooLate,     ///< every account call: the answer comes after the client's timeout
+    DatabaseAnswersGarbage,    ///< accounts passed on to the real server; the database: 200 "{oops"
+    DatabaseFails,             ///< accounts passed on; the database: 500 with an error body
+};
+
+struct BadServerCase {
+    Misbehaviour what;
+    const char* loggedText; ///< a piece of the error the client must log
+};
+
+class FirebaseManagerBadServerTest : public FirebaseManagerTest,
+                                     public ::testing::WithParamInterface<BadServerCase> {
+protected:
+    void SetUp() override {
+        FirebaseManagerTest::SetUp();
+        const std::string real = _base;
+        _bad.Post(".*",
+                  [this, real](const httplib::Request& q, httplib::Response& r) { Answer(q, r, real); });
+        _bad.Get(".*", [this, real](const httplib::Request& q, httplib::Response& r) { Answer(q, r, real); });
+        _bad.Put(".*", [this, real](const httplib::Request& q, httplib::Response& r) { Answer(q, r, real); });
+        const int port = _bad.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        _thread = std::thread([this] { _bad.listen_after_bind(); });
+        engine::Settings::Set("cloud.host", "http://127.0.0.1:" + std::to_string(port));
+        engine::Settings::Set("net.timeoutSeconds", 0.5);
+    }
+    void TearDown() override {
+        FirebaseManagerTest::TearDown();
+        _bad.stop();
+        if (_thread.joinable())
+            _thread.join();
+        engine::Settings::Set("net.timeoutSeconds", 10);
+    }
+    void Answer(const httplib::Request& q, httplib::Response& r, const std::string& real) {
+        const bool accounts = q.path.find("googleapis.com") != std::string::npos;
+        switch (GetParam().what) {
+        case Misbehaviour::AccountsAnswerHtml:
+            r.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+            return;
+        case Misbehaviour::AccountsAnswerWrongShapes:
+            r.set_content(R"({"idToken": 5, "localId": ["x"], "kind": "surprise"})", "application/json");
+            return;
+        case Misbehaviour::AccountsAnswerTooLate:
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            r.set_content("{}", "application/json");
+            return;
+        case Misbehaviour::DatabaseAnswersGarbage:
+        case Misbehaviour::DatabaseFails:
+            break;
+        }
+        if (accounts) {
+            httplib::Client client(real);
+            std::string target = q.path;
+            if (!q.params.empty())
+                target += "?key=test-key";
+            auto passed = client.Post(target, q.body, "application/json");
+            if (passed) {
+                r.status = passed->status;
+                r.set_content(passed->body, "application/json");
+            } else {
+                r.status = 502;
+            }
+            return;
+        }
+        if (GetParam().what == Misbehaviour::DatabaseAnswersGarbage) {
+            r.set_content("{oops", "application/json");
+        } else {
+            r.status = 500;
+            r.set_content(R"({"error": "Internal server error."})", "application/json");
+        }
+    }
+
+    httplib::Server _bad;
+    std::thread _thread;
+};
+
+TEST_P(FirebaseManagerBadServerTest, TheSignInStopsAtNeedToSignInWithAClearErrorAndMakesNoNode) {
+    ProgressManager::AddCoins(4);
+    DesktopSocialProvider::requestedId = "Unlucky-1";
+    engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    ASSERT_TRUE(FramesUntil([] {
+        return FirebaseManager::instance &&
+               FirebaseManager::instance->loginStatus() == LoginStatus::NeedToSignIn;
+    })) << static_cast<int>(FirebaseManager::instance ? FirebaseManager::instance->loginStatus()
+                                                      : LoginStatus::None);
+    FramesUntil(Idle, 3);
+    bool named = false;
+    for (const auto& line : engine::Log::firstErrors())
+        named = named || line.find(GetParam().loggedText) != std::string::npos;
+    EXPECT_TRUE(named) << "no logged error names '" << GetParam().loggedText << "'";
+    // An account check that could not be made is not "the node is missing".
+    EXPECT_FALSE(FirebaseManager::instance->isNewUser());
+    EXPECT_EQ(Requests("PUT /users/"), 0);
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 4); // the game plays on local data
+    engine::Application::RunFrames(120);
+    EXPECT_EQ(FirebaseManager::instance->loginStatus(), LoginStatus::NeedToSignIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FirebaseManagerBadServerTest,
+    ::testing::Values(BadServerCase{Misbehaviour::AccountsAnswerHtml, "the answer is not JSON"},
+                      BadServerCase{Misbehaviour::AccountsAnswerWrongShapes,
+                                    "answered something that is not an account"},
+                      BadServerCase{Misbehaviour::AccountsAnswerTooLate, "network error"},
+                      BadServerCase{Misbehaviour::DatabaseAnswersGarbage, "Check User : bad answer"},
+                      BadServerCase{Misbehaviour::DatabaseFails, "Internal server error."}));
 
 } // namespace
