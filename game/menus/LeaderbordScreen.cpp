@@ -246,7 +246,7 @@ void LeaderbordScreen::ShowState(View view) {
         say("No scores yet", "Finish a run and your score is the first one here.");
         break;
     case View::Offline:
-        say("No connection", "The leaderboard needs the cloud. Check the connection and try again.");
+        say("No connection", "The leaderboard needs the cloud. Check the connection, then try again.");
         break;
     case View::SignedOut:
         say("Not signed in", "The leaderboard shows once you are signed in to the cloud.");

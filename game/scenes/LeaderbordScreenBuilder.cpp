@@ -168,17 +168,18 @@ LeaderbordScreen* BuildLeaderbordScreen(Transform& root, FrontendUIController& c
                                               {kListSize.x - 80.0f, 520.0f});
     notice->SetPivot(kCentre);
     Transform& n = notice->transform();
-    MenuKit::MakeImage(n, "Icon", "ui/icon_leaderboard_ink.svg", kCentre, {0.0f, 170.0f}, {130.0f, 130.0f})
+    MenuKit::MakeImage(n, "Icon", "ui/icon_leaderboard_ink.svg", kCentre, {0.0f, 185.0f}, {130.0f, 130.0f})
         ->rectTransform()
         ->SetPivot(kCentre);
-    Text* noticeTitle = MenuKit::MakeLabel(n, "NoticeTitle", kCentre, {0.0f, 50.0f}, {1200.0f, 90.0f}, 58,
+    Text* noticeTitle = MenuKit::MakeLabel(n, "NoticeTitle", kCentre, {0.0f, 60.0f}, {1200.0f, 90.0f}, 58,
                                            TextAnchor::MiddleCenter, "");
     noticeTitle->rectTransform()->SetPivot(kCentre);
-    Text* noticeText = MenuKit::MakeLabel(n, "NoticeText", kCentre, {0.0f, -40.0f}, {1200.0f, 70.0f}, 38,
+    Text* noticeText = MenuKit::MakeLabel(n, "NoticeText", kCentre, {0.0f, -50.0f}, {1100.0f, 110.0f}, 38,
                                           TextAnchor::MiddleCenter, "");
     noticeText->rectTransform()->SetPivot(kCentre);
+    noticeText->SetHorizontalOverflow(Text::HorizontalOverflow::Wrap);
     Button* retry =
-        MenuKit::MakeButton(n, "LeaderbordRetryButton", "RETRY", kCentre, {0.0f, -170.0f}, {360.0f, 130.0f});
+        MenuKit::MakeButton(n, "LeaderbordRetryButton", "RETRY", kCentre, {0.0f, -205.0f}, {360.0f, 130.0f});
     retry->GetComponent<RectTransform>()->SetPivot(kCentre);
     retry->BindOperation(*screen, "Retry");
     notice->gameObject().SetActive(false);

@@ -16,6 +16,7 @@ import armature  # noqa: E402
 import backdrop  # noqa: E402
 import comic  # noqa: E402
 import hud  # noqa: E402
+import leaderboard  # noqa: E402
 import props  # noqa: E402
 import screens  # noqa: E402
 import ui  # noqa: E402
@@ -26,6 +27,7 @@ if __name__ == "__main__":
     hud.build()
     armature.build()
     ui.build()
+    leaderboard.build()
     screens.build()
     comic.build()
     ads.build()
