@@ -207,6 +207,11 @@ double ScoreAtPercentile(int64_t percentile) {
     return 2000000.0 * (1.0 - static_cast<double>(percentile) / 100.0);
 }
 
+/// A player near the top, in the middle and near the bottom of the leaderboard.
+void Percentiles(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1)->Arg(50)->Arg(99)->ArgName("percentile")->Unit(benchmark::kMillisecond);
+}
+
 /// The player's place as the leaderboard screen finds it: one count of the entries above his
 /// score, inside the server (the index range counted, nothing read). Arg: the player's position
 /// from the top in per cent (1: near the top, 99: near the bottom, about 990,000 entries above).
@@ -226,12 +231,7 @@ void PlaceByCountInTheServer(benchmark::State& state) {
     }
     state.counters["above"] = static_cast<double>(above);
 }
-BENCHMARK(PlaceByCountInTheServer)
-    ->Arg(1)
-    ->Arg(50)
-    ->Arg(99)
-    ->ArgName("percentile")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceByCountInTheServer)->Apply(Percentiles);
 
 /// The whole place as the client asks it over HTTP: the player's entry, the count above him and
 /// the entries tied with him (three requests with the token check).
@@ -266,12 +266,7 @@ void PlaceByCountOverHttp(benchmark::State& state) {
     }
     client.Delete(own.c_str());
 }
-BENCHMARK(PlaceByCountOverHttp)
-    ->Arg(1)
-    ->Arg(50)
-    ->Arg(99)
-    ->ArgName("percentile")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceByCountOverHttp)->Apply(Percentiles);
 
 /// What the count replaces: the download of every entry above the player (the ordered query a
 /// hosted database answers), over HTTP. The fallback for hosts that cannot count.

@@ -1,4 +1,5 @@
 #include "server/database/DemoPlayers.h"
+
 #include "tests/server/support/ServerFixture.h"
 
 #include <set>
@@ -51,8 +52,8 @@ TEST_F(DemoPlayersTest, SeedingFillsTheLeaderboardWithValidPlayersAndSeedingAgai
     // The demo accounts have no password: nobody signs in as one.
     const auto demo = server::DemoPlayers::Make(0);
     EXPECT_EQ(demo.uid, "demo-player-0001");
-    EXPECT_EQ(Accounts("signInWithPassword", {{"email", demo.uid + "@players.pawbolt.example"},
-                                              {"password", demo.uid}})
+    EXPECT_EQ(Accounts("signInWithPassword",
+                       {{"email", demo.uid + "@players.pawbolt.example"}, {"password", demo.uid}})
                   .status,
               400);
 }
