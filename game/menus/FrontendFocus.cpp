@@ -17,8 +17,10 @@ void FrontendFocus::Start() {
     engine::Ref<SkinChooser> carousel = chooser;
     engine::Ref<LeaderbordScreen> leaderbord = leaderbordScreen;
     navigator->interceptMove = [screen, carousel, leaderbord](int dx, int dy) {
-        // The arrow keys, the d-pad and the stick scroll the leaderboard a row at a time.
-        if (leaderbord && leaderbord->isShown() && dy != 0) {
+        // The arrow keys, the d-pad and the stick scroll the leaderboard's rows a row at a time
+        // (without rows they move the focus, to the retry button say).
+        if (leaderbord && leaderbord->isShown() && leaderbord->view() == LeaderbordScreen::View::Rows &&
+            dy != 0) {
             leaderbord->ScrollBy(static_cast<float>(-dy));
             return true;
         }

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/menus/LeaderbordSparkles.h"
 
+#include <algorithm>
 #include <string>
 
 void LeaderbordObj::LoadData(const LeaderBordData& data, std::int64_t rank, const engine::Sprite* image) {
@@ -25,8 +26,15 @@ void LeaderbordObj::LoadData(const LeaderBordData& data, std::int64_t rank, cons
         _rank->SetText(std::to_string(rank));
         _rank->SetEnabled(true);
     }
-    if (_name)
+    if (_name) {
+        // Names run up to 32 characters; the longer ones get smaller letters so that they stay
+        // in their column, clear of the score.
+        const int size = _name->fontSize();
+        const auto length = static_cast<int>(data.UserName.size());
+        if (length > NAME_FITS)
+            _name->SetFontSize(std::max(MIN_NAME_SIZE, size * NAME_FITS / length));
         _name->SetText(data.UserName);
+    }
     if (_score)
         _score->SetText(std::to_string(data.HighScore));
     if (_zezudImage) {

@@ -21,6 +21,11 @@ class LeaderbordSparkles;
 /// row pops in with its animator's trigger "show".
 class LeaderbordObj final : public engine::Component {
 public:
+    /// Characters of a name that fit its column at the template's letter size, and the smallest
+    /// letter size a longer name gets.
+    static constexpr int NAME_FITS = 20;
+    static constexpr int MIN_NAME_SIZE = 28;
+
     // Set in the scene (the row template): medals, picture and highlight start off.
     engine::Ref<engine::GameObject> _firstPlace;
     engine::Ref<engine::Image> _secondPlace;

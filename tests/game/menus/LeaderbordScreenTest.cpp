@@ -387,13 +387,19 @@ TEST_F(LeaderbordScreenTest, ASlowAnswerShowsTheSpinnerAndGivesUpWithARetry) {
     ::close(listener);
 }
 
-TEST_F(LeaderbordScreenTest, KeysAndTheWheelScrollTheListWithinItsEnds) {
+TEST_F(LeaderbordScreenTest, KeysTheWheelAndADragScrollTheListWithinItsEndsAndLongNamesFit) {
     ProgressManager::gameData().maxLeaderbordItems = 12;
-    for (int score = 100; score <= 1200; score += 100)
+    for (int score = 100; score <= 1100; score += 100)
         AddPlayer("P" + std::to_string(score), score);
+    const std::string longest(32, 'W'); // the longest name the rules take
+    AddPlayer(longest, 1200);
     PlayAs(AddPlayer("Me", 5));
     Open();
     ASSERT_EQ(screen->items().size(), 13u);
+    // The longest name gets smaller letters, so that it stays clear of the score.
+    EXPECT_EQ(screen->items()[0]->_name->text(), longest);
+    EXPECT_LT(screen->items()[0]->_name->fontSize(), screen->items()[1]->_name->fontSize());
+    EXPECT_GE(screen->items()[0]->_name->fontSize(), LeaderbordObj::MIN_NAME_SIZE);
     engine::Application::RunFrames(2); // the layout sizes the list
     EXPECT_EQ(screen->scrollOffset(), 0.0f);
     engine::Input::InjectKey(engine::KeyCode::DownArrow, true);
@@ -407,6 +413,16 @@ TEST_F(LeaderbordScreenTest, KeysAndTheWheelScrollTheListWithinItsEnds) {
     engine::Input::InjectMouseWheel({0.0f, 1.0f});
     engine::Application::RunFrames(1);
     EXPECT_FLOAT_EQ(screen->scrollOffset(), 0.0f) << "not above the first row";
+    // A finger dragging the list up shows the rows further down (screen pixels, y up).
+    engine::Input::InjectTouch(0, engine::TouchPhase::Began, {640.0f, 300.0f});
+    engine::Application::RunFrames(1);
+    for (float y = 320.0f; y <= 500.0f; y += 20.0f) {
+        engine::Input::InjectTouch(0, engine::TouchPhase::Moved, {640.0f, y});
+        engine::Application::RunFrames(1);
+    }
+    engine::Input::InjectTouch(0, engine::TouchPhase::Ended, {640.0f, 500.0f});
+    engine::Application::RunFrames(1);
+    EXPECT_GT(screen->scrollOffset(), screen->_rowStep) << "dragged more than a row down the list";
     for (int i = 0; i < 30; ++i)
         screen->ScrollBy(1.0f);
     const float end = screen->scrollOffset();
