@@ -122,6 +122,13 @@ bool PawboltServer::Start(std::string& error) {
             });
     }
 
+    // The library's default asks for SO_REUSEPORT, with which a second server on a port already
+    // served binds too and the kernel splits the clients between two databases (and two token
+    // secrets). SO_REUSEADDR alone still allows a restart while old connections linger.
+    http.set_socket_options([](auto sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+    });
     int port = _options.port;
     if (port == 0) {
         port = http.bind_to_any_port(_options.bind);

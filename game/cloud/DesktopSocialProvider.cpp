@@ -5,7 +5,9 @@
 #include "engine/io/Settings.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <random>
+#include <unistd.h>
 
 namespace CustomSocialProviders {
 
@@ -83,6 +85,11 @@ std::optional<std::string> DesktopSocialProvider::RetrieveSocialUserName() {
             break;
         if (const char* value = std::getenv(variable))
             name = TrimName(value);
+    }
+    if (name.empty()) {
+        // The account's name in the system's user database, where the variables are not set.
+        if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
+            name = TrimName(entry->pw_name);
     }
     if (name.empty())
         return std::nullopt;

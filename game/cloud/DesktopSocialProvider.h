@@ -11,7 +11,7 @@ namespace CustomSocialProviders {
 /// The game service of a desktop build, where there is none to sign in to: ready at once, the id a
 /// random one made for this installation on first use and kept in the player's preference store
 /// (so it follows the player's data folder), the name from the setting "cloud.playerName" or else
-/// the system's user name. `--player-id ID` replaces the id for one run, to play as a second
+/// the system's user name ($USER, $LOGNAME, else the user database). `--player-id ID` replaces the id for one run, to play as a second
 /// device of the same player. Main thread only.
 class DesktopSocialProvider final : public ISocialProvider {
 public:

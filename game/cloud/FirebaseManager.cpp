@@ -316,8 +316,14 @@ void FirebaseManager::GetUserData(const std::string& userId) {
 
 void FirebaseManager::OnPlayerData(bool isSuccess, const std::string& data) {
     (void)IsInternetConnected();
-    if (isSuccess)
-        ProgressManager::MergeData(data);
+    if (isSuccess) {
+        const Player::DataMergeResult merged = ProgressManager::MergeData(data);
+        // A record taken from the cloud is kept locally too (at the next save check), so this
+        // install has it when it next starts without a connection.
+        if (merged == Player::DataMergeResult::CloudDataNewest ||
+            merged == Player::DataMergeResult::UserIDMismatch)
+            ProgressManager::SaveAll(false);
+    }
     _reloading = false;
     RequestUpload(ProgressManager::playerData());
     CompleteAuthorization();

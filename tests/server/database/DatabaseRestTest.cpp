@@ -138,6 +138,18 @@ TEST_F(DatabaseRestTest, AnIndexAddedToTheRulesIsBuiltOverExistingDataAtStart) {
     EXPECT_TRUE(byName.body.contains(other.uid));
 }
 
+TEST_F(DatabaseRestTest, ASecondServerOnAPortAlreadyServedRefusesToStart) {
+    server::ServerOptions second = Options();
+    second.dataDir = _dir / "second";
+    second.port = _server->Port();
+    server::PawboltServer other(second);
+    std::string error;
+    EXPECT_FALSE(other.Start(error));
+    EXPECT_NE(error.find(":" + std::to_string(_server->Port()) + " (in use"), std::string::npos) << error;
+    // The first one still answers alone.
+    EXPECT_EQ(Get(Mine(), _player.idToken).status, 200);
+}
+
 TEST_F(DatabaseRestTest, AStartWithUnreadableRulesNamesTheRuleAndServesNothing) {
     const auto file = _dir / "broken.rules.json";
     std::ofstream(file) << R"({"rules": {"users": {"$uid": {".write": "auth.uid == $uid &&"}}}})";
