@@ -108,7 +108,11 @@ void LeaderbordScreen::OnRequestFailed(bool topList, const std::optional<std::st
     }
     engine::Log::Warning("[Leaderboard] the leaderboard could not be read: " + reason);
     ++_request;
-    ShowState(reason == "No Internet" ? View::Offline : View::Failed);
+    // The database refuses a reader without a valid sign-in: that is being signed out, not a
+    // cloud that failed.
+    const bool refused = reason.find("Permission denied") != std::string::npos ||
+                         reason.find("auth token") != std::string::npos;
+    ShowState(reason == "No Internet" ? View::Offline : refused ? View::SignedOut : View::Failed);
 }
 
 const engine::Sprite* LeaderbordScreen::GetZezudImage(int skin) const {

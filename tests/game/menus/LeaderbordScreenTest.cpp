@@ -63,6 +63,7 @@ protected:
     void TearDown() override {
         LeaderbordScreen::SetDatabaseSource({});
         players.clear();
+        refused.reset();
         MenuScreensTest::TearDown();
         _server.reset();
     }
@@ -166,6 +167,7 @@ protected:
     std::unique_ptr<server::PawboltServer> _server;
     std::string base;
     std::vector<std::unique_ptr<CloudPlayer>> players;
+    std::unique_ptr<FirebaseDatabaseManager> refused;
     LeaderbordScreen* screen = nullptr;
 };
 
@@ -300,6 +302,18 @@ TEST_F(LeaderbordScreenTest, StatesWithoutRowsSayWhyAndOfferARetry) {
          [this] {
              PlayAs(AddPlayer("Me", 10));
              ProgressManager::playerData().UserId.clear();
+         },
+         LeaderbordScreen::View::SignedOut, true},
+        {"a reader the database refuses",
+         [this] {
+             CloudPlayer& me = AddPlayer("Me", 10);
+             ProgressManager::playerData().UserId = me.uid;
+             // A client whose token the server cannot read.
+             refused = std::make_unique<FirebaseDatabaseManager>(
+                 base, [] { return true; },
+                 [](std::function<void(const std::string&)> onToken) { onToken("not-a-token"); });
+             FirebaseDatabaseManager* stale = refused.get();
+             LeaderbordScreen::SetDatabaseSource([stale] { return stale; });
          },
          LeaderbordScreen::View::SignedOut, true},
         {"the server gone",
