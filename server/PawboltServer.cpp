@@ -5,6 +5,7 @@
 #include "server/core/Storage.h"
 #include "server/core/TokenSigner.h"
 #include "server/database/DatabaseService.h"
+#include "server/database/DemoPlayers.h"
 #include "server/remote_config/RemoteConfigTemplate.h"
 #include "server/rules/DatabaseRules.h"
 
@@ -63,9 +64,9 @@ bool PawboltServer::Start(std::string& error) {
             std::make_unique<Accounts>(*parts->storage, *parts->tokens,
                                        Accounts::Options{_options.passwordLimits, _options.signUpsPerMinute,
                                                          _options.legacyLoginErrors, _options.clock});
-        parts->database =
-            std::make_unique<DatabaseService>(*parts->storage, *parts->rules, *parts->accounts,
-                                              DatabaseService::Options{_options.maxDepth, _options.clock});
+        parts->database = std::make_unique<DatabaseService>(
+            *parts->storage, *parts->rules, *parts->accounts,
+            DatabaseService::Options{_options.maxDepth, _options.clock, _options.countQueries});
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -165,6 +166,22 @@ void PawboltServer::Stop() {
         _thread.join();
     _parts.reset();
     _port = 0;
+}
+
+bool PawboltServer::SeedDemoPlayers(int count, std::string& report, std::string& error) {
+    if (!_parts) {
+        error = "the server is not running";
+        return false;
+    }
+    try {
+        std::lock_guard lock(_parts->storage->Lock());
+        DatabaseTree tree(*_parts->storage, *_parts->rules);
+        report = DemoPlayers::Describe(DemoPlayers::Seed(*_parts->storage, tree, count, _options.clock()));
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("the demo players could not be written: ") + e.what();
+        return false;
+    }
 }
 
 } // namespace server

@@ -36,6 +36,10 @@ struct ServerOptions {
     size_t maxBodyBytes = 1024 * 1024;
     /// Keys from the root to the deepest value.
     int maxDepth = 32;
+    /// Answer `count=true` on ordered queries (our one addition to the database protocol). Off,
+    /// such a query is refused as a hosted database refuses what it does not know, which lets a
+    /// client's fallback be tried.
+    bool countQueries = true;
     /// Request worker threads.
     int threads = 8;
     /// Seconds an idle kept-alive connection is held open. Stop waits for a worker that holds one
@@ -67,6 +71,10 @@ public:
     [[nodiscard]] int Port() const { return _port; }
     /// Stops serving and waits for the serving thread; the data stays on disk. Safe to call twice.
     void Stop();
+    /// Adds `count` made-up players (accounts and leaderboard entries, see DemoPlayers) to the
+    /// running server's data. Seeding again with the same count adds nothing. False with `error`
+    /// when the server is not running or the database failed; `report` says what was done.
+    [[nodiscard]] bool SeedDemoPlayers(int count, std::string& report, std::string& error);
 
 private:
     struct Parts;

@@ -28,6 +28,8 @@ void Usage(std::ostream& out) {
            "  --legacy-login-errors  answer EMAIL_NOT_FOUND / INVALID_PASSWORD instead of\n"
            "                         INVALID_LOGIN_CREDENTIALS\n"
            "  --log-requests         one line per request (method, path, status; never the query)\n"
+           "  --seed-demo N          add N made-up players (accounts and leaderboard entries) at\n"
+           "                         start; running it again with the same N adds nothing\n"
            "  --help                 this text\n";
 }
 
@@ -35,6 +37,7 @@ void Usage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     server::ServerOptions options;
+    int seedDemo = 0;
     options.port = 9099;
     options.dataDir = "pawbolt-data";
     options.rulesFile = std::string(PAWBOLT_CLOUD_DIR) + "/database.rules.json";
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
             options.legacyLoginErrors = true;
         else if (arg == "--log-requests")
             options.logRequests = true;
+        else if (arg == "--seed-demo")
+            seedDemo = number(value());
         else if (arg == "--help") {
             Usage(std::cout);
             return 0;
@@ -100,6 +105,14 @@ int main(int argc, char** argv) {
     if (!pawboltServer.Start(error)) {
         std::cerr << "pawbolt-server: " << error << "\n";
         return 1;
+    }
+    if (seedDemo > 0) {
+        std::string report;
+        if (!pawboltServer.SeedDemoPlayers(seedDemo, report, error)) {
+            std::cerr << "pawbolt-server: " << error << "\n";
+            return 1;
+        }
+        std::cout << "pawbolt-server: " << report << std::endl;
     }
     std::cout << "pawbolt-server listening on http://" << options.bind << ":" << pawboltServer.Port()
               << " (data in " << options.dataDir.string() << ")" << std::endl;

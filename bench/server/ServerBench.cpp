@@ -201,6 +201,104 @@ BENCHMARK(LeaderboardWrites)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+/// The score a player at `percentile` per cent from the top has on the bench's leaderboard
+/// (scores are spread evenly over 0..2,000,000).
+double ScoreAtPercentile(int64_t percentile) {
+    return 2000000.0 * (1.0 - static_cast<double>(percentile) / 100.0);
+}
+
+/// A player near the top, in the middle and near the bottom of the leaderboard.
+void Percentiles(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1)->Arg(50)->Arg(99)->ArgName("percentile")->Unit(benchmark::kMillisecond);
+}
+
+/// The player's place as the leaderboard screen finds it: one count of the entries above his
+/// score, inside the server (the index range counted, nothing read). Arg: the player's position
+/// from the top in per cent (1: near the top, 99: near the bottom, about 990,000 entries above).
+void PlaceByCountInTheServer(benchmark::State& state) {
+    const auto folder = MillionFolder();
+    server::Storage storage(folder / "pawbolt.db");
+    const auto rules = server::DatabaseRules::Load(RULES);
+    server::DatabaseTree tree(storage, *rules);
+    server::TreeQuery query;
+    query.order = server::TreeQuery::Order::Child;
+    query.child = "HighScore";
+    query.startAt = ScoreAtPercentile(state.range(0));
+    int64_t above = 0;
+    for (auto _ : state) {
+        above = tree.Count({"leaderboard"}, query);
+        benchmark::DoNotOptimize(above);
+    }
+    state.counters["above"] = static_cast<double>(above);
+}
+BENCHMARK(PlaceByCountInTheServer)->Apply(Percentiles);
+
+/// The whole place as the client asks it over HTTP: the player's entry, the count above him and
+/// the entries tied with him (three requests with the token check).
+void PlaceByCountOverHttp(benchmark::State& state) {
+    server::PawboltServer pawbolt(OneThread(MillionFolder()));
+    if (!Started(pawbolt, state))
+        return;
+    httplib::Client client("127.0.0.1", pawbolt.Port());
+    std::string uid;
+    const std::string token = SignUp(client, &uid);
+    const int score = static_cast<int>(ScoreAtPercentile(state.range(0)));
+    const nlohmann::json entry = {
+        {"UserId", uid}, {"UserName", "Bench"}, {"HighScore", score}, {"CharacterSkin", 0}};
+    client.Put(("/leaderboard/" + uid + ".json?print=silent&auth=" + token).c_str(), entry.dump(),
+               "application/json");
+    const std::string auth = "auth=" + token;
+    const std::string own = "/leaderboard/" + uid + ".json?" + auth;
+    const std::string count = "/leaderboard.json?" + auth +
+                              "&orderBy=%22HighScore%22&startAt=" + std::to_string(score) +
+                              ".000000001&count=true";
+    const std::string ties =
+        "/leaderboard.json?" + auth + "&orderBy=%22HighScore%22&equalTo=" + std::to_string(score);
+    for (auto _ : state) {
+        for (const std::string* url : {&own, &count, &ties}) {
+            const auto result = client.Get(url->c_str());
+            if (!result || result->status != 200) {
+                state.SkipWithError("a request failed");
+                return;
+            }
+            benchmark::DoNotOptimize(result->body);
+        }
+    }
+    client.Delete(own.c_str());
+}
+BENCHMARK(PlaceByCountOverHttp)->Apply(Percentiles);
+
+/// What the count replaces: the download of every entry above the player (the ordered query a
+/// hosted database answers), over HTTP. The fallback for hosts that cannot count.
+void PlaceByDownloadOverHttp(benchmark::State& state) {
+    server::PawboltServer pawbolt(OneThread(MillionFolder()));
+    if (!Started(pawbolt, state))
+        return;
+    httplib::Client client("127.0.0.1", pawbolt.Port());
+    client.set_read_timeout(600, 0);
+    const std::string token = SignUp(client);
+    const std::string url = "/leaderboard.json?auth=" + token + "&orderBy=%22HighScore%22&startAt=" +
+                            std::to_string(static_cast<int>(ScoreAtPercentile(state.range(0))));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto result = client.Get(url.c_str());
+        if (!result || result->status != 200) {
+            state.SkipWithError("the download failed");
+            return;
+        }
+        bytes = result->body.size();
+        benchmark::DoNotOptimize(result->body);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(PlaceByDownloadOverHttp)
+    ->Arg(1)
+    ->Arg(50)
+    ->ArgName("percentile")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -27,7 +27,7 @@ struct ActionState {
 };
 
 struct Queued {
-    enum class Kind { Key, MouseButton, MouseMove, Touch, PadButton, PadAxis, Focus };
+    enum class Kind { Key, MouseButton, MouseMove, MouseWheel, Touch, PadButton, PadAxis, Focus };
     Kind kind = Kind::Key;
     int code = 0;
     bool down = false;
@@ -47,6 +47,7 @@ struct InputState {
     std::array<Edge, kPadButtons> pad{};
     std::array<float, kAxes> axes{};
     Vector2 mousePosition;
+    Vector2 scrollDelta;
     std::vector<Touch> touches;
     std::vector<PointerInput> pointers;
     std::vector<ActionState> actions;
@@ -139,6 +140,9 @@ void Apply(const Queued& q) {
                 {q.down ? PointerInput::Type::Down : PointerInput::Type::Up, -1, q.code, q.position});
         }
         break;
+    case Queued::Kind::MouseWheel:
+        s.scrollDelta = s.scrollDelta + q.position;
+        break;
     case Queued::Kind::MouseMove:
         if (q.position == s.mousePosition)
             break;
@@ -219,6 +223,8 @@ bool Input::GetMouseButtonUp(int button) {
     return e != nullptr && e->up;
 }
 Vector2 Input::mousePosition() { return S().mousePosition; }
+
+Vector2 Input::mouseScrollDelta() { return S().scrollDelta; }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int index) {
@@ -350,6 +356,13 @@ void Input::InjectMouseMove(Vector2 position) {
     Enqueue(q);
 }
 
+void Input::InjectMouseWheel(Vector2 delta) {
+    Queued q;
+    q.kind = Queued::Kind::MouseWheel;
+    q.position = delta;
+    Enqueue(q);
+}
+
 void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 position) {
     Queued q;
     q.kind = Queued::Kind::Touch;
@@ -392,6 +405,7 @@ void Input::BeginFrame() {
     for (ActionState& a : s.actions)
         a.virtualDown = a.virtualUp = false;
     s.focusLost = s.focusGained = false;
+    s.scrollDelta = {};
     s.pointers.clear();
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -414,6 +428,7 @@ void Input::Reset() {
     s.pad = {};
     s.axes = {};
     s.mousePosition = {};
+    s.scrollDelta = {};
     s.touches.clear();
     s.pointers.clear();
     s.queue.clear();

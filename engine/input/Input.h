@@ -56,6 +56,9 @@ public:
     static bool GetMouseButtonUp(int button);
     /// Screen pixels, origin at the bottom left.
     static Vector2 mousePosition();
+    /// The mouse wheel's turn this frame, in notches: y > 0 away from the user (scroll up),
+    /// x > 0 to the right. Zero when the wheel did not turn.
+    static Vector2 mouseScrollDelta();
 
     static int touchCount();
     /// The touch at an index from 0 to touchCount() - 1 (a default touch outside that range).
@@ -95,6 +98,8 @@ public:
     static void InjectKey(KeyCode key, bool down);
     static void InjectMouseButton(int button, bool down, Vector2 position);
     static void InjectMouseMove(Vector2 position);
+    /// A turn of the mouse wheel, in notches (as mouseScrollDelta reports it).
+    static void InjectMouseWheel(Vector2 delta);
     /// A finger: Began, Moved, Ended or Canceled (Stationary is implied between events).
     static void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void InjectGamepadButton(GamepadButton button, bool down);

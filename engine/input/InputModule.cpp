@@ -198,6 +198,13 @@ void InputModule::Translate(const SDL_Event& e) {
                                      WindowPoint(e.button.windowID, e.button.x, e.button.y));
         break;
     }
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::InjectMouseWheel(
+                {static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+        }
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

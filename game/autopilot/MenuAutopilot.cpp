@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "game/menus/ComicScreen.h"
 #include "game/menus/FrontendPopUpScreen.h"
+#include "game/menus/LeaderbordScreen.h"
 #include "game/menus/MoreGamesScreen.h"
 #include "game/menus/ShopScreen.h"
 #include "game/menus/SkinChooser.h"
@@ -48,6 +49,8 @@ void MenuAutopilot::Awake() {
         flow["shopVisits"] = _shopVisits;
         flow["videosWatched"] = _videosWatched;
         flow["settingsVisits"] = _settingsVisits;
+        flow["leaderboardVisits"] = _leaderboardVisits;
+        flow["leaderboardRows"] = _leaderboardRows;
         flow["comicsRead"] = _comicsRead;
         flow["comicsSkipped"] = _comicsSkipped;
         flow["moreGamesVisits"] = _moreGamesVisits;
@@ -115,6 +118,8 @@ engine::Routine MenuAutopilot::PlayFrontend() {
         co_await VisitShop();
     if (_frontendVisits % SETTINGS_EVERY == 0)
         co_await VisitSettings();
+    if (_frontendVisits % LEADERBOARD_EVERY == 0)
+        co_await VisitLeaderboard();
     if (_frontendVisits % MORE_GAMES_EVERY == 0)
         co_await VisitMoreGames();
     if (_frontendVisits % SKINS_EVERY == 0)
@@ -176,6 +181,28 @@ engine::Routine MenuAutopilot::VisitMoreGames() {
     _moreGamesEntries = games ? static_cast<int>(games->gamesItems.size()) : 0;
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
     Press("MoreGamesBackButton");
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+}
+
+engine::Routine MenuAutopilot::VisitLeaderboard() {
+    if (!Press("LeaderboardButton"))
+        co_return;
+    ++_leaderboardVisits;
+    engine::Ref<LeaderbordScreen> screen = engine::GameObject::FindObjectOfType<LeaderbordScreen>();
+    // The screen gives up by itself after its time-out, so this wait ends.
+    while (screen && (screen->view() == LeaderbordScreen::View::Loading || screen->isAnimating()))
+        co_await engine::NextFrame{};
+    _leaderboardRows = screen ? static_cast<int>(screen->items().size()) : 0;
+    co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+    if (screen && screen->view() == LeaderbordScreen::View::Rows) {
+        // Down the list and back, as the arrow keys do.
+        for (int i = 0; i < 3 && screen; ++i)
+            screen->ScrollBy(1.0f);
+        co_await engine::WaitForSecondsRealtime{STEP_WAIT};
+        for (int i = 0; i < 3 && screen; ++i)
+            screen->ScrollBy(-1.0f);
+    }
+    Press("LeaderbordBackButton");
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
 }
 

@@ -14,7 +14,7 @@ class Scene;
 /// Plays the whole game with --autoplay, through the same controls a player presses: it waits
 /// in "Startup", presses the run button in "Frontend" (every fifth visit it first opens the skin
 /// carousel and wears the next owned skin, every third it visits the shop, every fourth the
-/// settings, every second the more-games screen; the intro comic is read through, or skipped once it offers a
+/// settings, every second the leaderboard and the more-games screen; the intro comic is read through, or skipped once it offers a
 /// skip), and after a run that ended it goes back to "Frontend". It lives on an object kept across loads and
 /// adds a "flow" section to the run report: runs, the scenes visited in order and the time each scene took to
 /// load.
@@ -38,6 +38,9 @@ public:
     static constexpr int MORE_GAMES_EVERY = 2;
     /// Seconds of real time the catalogue may take to arrive before the autopilot goes back.
     static constexpr float CATALOGUE_TIMEOUT = 10.0f;
+    /// Every this many visits the leaderboard is opened first (its answer awaited, the list
+    /// scrolled down and up again).
+    static constexpr int LEADERBOARD_EVERY = 2;
     /// Seconds of real time a free-coins video may take before the autopilot gives up on it.
     static constexpr float VIDEO_TIMEOUT = 60.0f;
     /// The scenes visited that the report lists one by one (the counts go on).
@@ -53,6 +56,9 @@ public:
     int shopVisits() const { return _shopVisits; }
     int videosWatched() const { return _videosWatched; }
     int settingsVisits() const { return _settingsVisits; }
+    int leaderboardVisits() const { return _leaderboardVisits; }
+    /// Rows the leaderboard showed on the autopilot's last visit.
+    int leaderboardRows() const { return _leaderboardRows; }
     int comicsRead() const { return _comicsRead; }
     int moreGamesVisits() const { return _moreGamesVisits; }
     /// Entries the more-games grid held on the last visit.
@@ -72,6 +78,7 @@ private:
     engine::Routine VisitShop();
     engine::Routine VisitSettings();
     engine::Routine VisitMoreGames();
+    engine::Routine VisitLeaderboard();
     engine::Routine PassComic();
     static bool Press(const char* buttonName);
 
@@ -89,6 +96,8 @@ private:
     int _shopVisits = 0;
     int _videosWatched = 0;
     int _settingsVisits = 0;
+    int _leaderboardVisits = 0;
+    int _leaderboardRows = 0;
     int _comicsRead = 0;
     int _comicsSkipped = 0;
     int _moreGamesVisits = 0;

@@ -6,7 +6,9 @@
 #include "game/cloud/FirebaseExtensions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace ZorvGames::PlayerSystem::Firebase {
 
@@ -226,12 +228,7 @@ void FirebaseDatabaseManager::GetFirstNValuesFrom(
             onError(std::string("No Internet"));
         return;
     }
-    char bound[64];
-    std::snprintf(bound, sizeof(bound), "%.17g", valueToOderBy);
-    std::string boundText;
-    for (const char c : std::string(bound))
-        boundText +=
-            c == '+' ? std::string("%2B") : std::string(1, c); // "3.4e+38": a bare + reads as a space
+    const std::string boundText = BoundText(valueToOderBy);
     const std::string count = std::to_string(std::max<std::int64_t>(0, numberOfEntries));
     const std::string query = std::string("orderBy=%22HighScore%22&") +
                               (ascending ? "startAt=" + boundText + "&limitToFirst=" + count
@@ -263,6 +260,107 @@ void FirebaseDatabaseManager::GetFirstNValuesFrom(
         if (onComplete)
             onComplete(list.empty() ? std::nullopt : std::optional(std::move(list)));
     });
+}
+
+std::string FirebaseDatabaseManager::BoundText(double value) {
+    char bound[64];
+    std::snprintf(bound, sizeof(bound), "%.17g", value);
+    std::string text;
+    for (const char c : std::string(bound))
+        text += c == '+' ? std::string("%2B") : std::string(1, c); // "3.4e+38": a bare + reads as a space
+    return text;
+}
+
+void FirebaseDatabaseManager::GetLeaderbordPlace(
+    const std::string& userId,
+    std::function<void(const std::optional<LeaderBordData>& entry, std::int64_t place)> onComplete,
+    ErrorCallback onError) {
+    if (userId.empty() || !Root()) {
+        if (onError)
+            onError(std::string(userId.empty() ? "UserID = null!" : "No Internet"));
+        return;
+    }
+    Read(std::string(LeaderBoardPath) + "/" + Key(userId), "", "Get LeaderBoard Entry", onError,
+         [this, alive = std::weak_ptr<bool>(_alive), userId, onComplete, onError](const engine::Json& node) {
+             if (alive.expired())
+                 return;
+             LeaderBordData entry;
+             if (!node.is_object() || !engine::JsonUtility::FromJsonValueOverwrite(node, entry)) {
+                 if (onComplete)
+                     onComplete(std::nullopt, -1);
+                 return;
+             }
+             entry.UserId = userId;
+             CountAbove(entry, onComplete, onError);
+         });
+}
+
+void FirebaseDatabaseManager::CountAbove(
+    const LeaderBordData& entry,
+    std::function<void(const std::optional<LeaderBordData>&, std::int64_t)> onComplete,
+    ErrorCallback onError) {
+    const double score = static_cast<double>(entry.HighScore);
+    // Strictly above: from the next number after the score.
+    const std::string above = std::string("orderBy=%22HighScore%22&startAt=") +
+                              BoundText(std::nextafter(score, std::numeric_limits<double>::infinity()));
+    const std::string ties = "orderBy=%22HighScore%22&equalTo=" + BoundText(score);
+    std::weak_ptr<bool> alive = _alive;
+    const auto finish = [this, alive, entry, ties, onComplete, onError](std::int64_t higher) {
+        if (alive.expired())
+            return;
+        Read(LeaderBoardPath, ties, "Get LeaderBoard Ties", onError,
+             [entry, higher, onComplete](const engine::Json& answer) {
+                 std::int64_t before = 0;
+                 if (answer.is_object())
+                     for (const auto& [key, unused] : answer.items())
+                         if (key > entry.UserId)
+                             ++before;
+                 if (onComplete)
+                     onComplete(entry, higher + before + 1);
+             });
+    };
+    // A host that ignores `count` answers the plain query: its children are the entries above.
+    const auto sizeOf = [](const engine::Json& answer) -> std::int64_t {
+        return answer.is_object() ? static_cast<std::int64_t>(answer.size()) : 0;
+    };
+    // After a failed count: when the plain query works the host is one that cannot count (a
+    // request that failed for a dropped connection fails here too and changes nothing).
+    const auto plainQuery = [this, alive, above, finish, sizeOf, onError](bool afterFailedCount) {
+        if (alive.expired())
+            return;
+        Read(LeaderBoardPath, above, "Get LeaderBoard Above", onError,
+             [this, alive, afterFailedCount, finish, sizeOf](const engine::Json& answer) {
+                 if (alive.expired())
+                     return;
+                 if (afterFailedCount && !_countRefused) {
+                     engine::Log::Warning("[Leaderboard] the database cannot count; the place is found "
+                                          "from the entries above instead from now on");
+                     _countRefused = true;
+                 }
+                 finish(sizeOf(answer));
+             });
+    };
+    if (_countRefused) {
+        plainQuery(false);
+        return;
+    }
+    Read(
+        LeaderBoardPath, above + "&count=true", "Count LeaderBoard Above",
+        // Refused or not understood: the plain query.
+        [alive, plainQuery](const std::optional<std::string>&) {
+            if (!alive.expired())
+                plainQuery(true);
+        },
+        [alive, finish, sizeOf, plainQuery](const engine::Json& answer) {
+            if (alive.expired())
+                return;
+            if (answer.is_number_integer())
+                finish(answer.get<std::int64_t>());
+            else if (answer.is_object() || answer.is_null())
+                finish(sizeOf(answer));
+            else
+                plainQuery(true);
+        });
 }
 
 } // namespace ZorvGames::PlayerSystem::Firebase

@@ -76,7 +76,29 @@ public:
                         std::function<void(const std::optional<std::vector<LeaderBordData>>&)> onComplete,
                         ErrorCallback onError);
 
+    /// The player's place on the leaderboard without downloading the entries above him: his own
+    /// entry (leaderboard/<userId>), then a count of the entries with a higher score and the
+    /// entries with the same score (ties rank as in GetFirstNValuesFrom's list: the higher key
+    /// first). The count is pawbolt-server's `count=true`; a host that refuses it or does not
+    /// know it (a hosted project) gets the plain ordered query of the higher scores instead,
+    /// once, and this manager remembers to ask that way from then on. onComplete gets the entry
+    /// and its place (1 = first), or no entry and -1 when the player has none. Without a
+    /// connection onError gets "No Internet"; a failed read gets its reason.
+    void GetLeaderbordPlace(
+        const std::string& userId,
+        std::function<void(const std::optional<LeaderBordData>& entry, std::int64_t place)> onComplete,
+        ErrorCallback onError);
+    /// Whether the host answered a count query (false once it refused or did not know it).
+    bool countsOnServer() const { return !_countRefused; }
+
 private:
+    /// Counts the entries above `score` (count query, else the plain query), then finishes the
+    /// place with the ties.
+    void CountAbove(const LeaderBordData& entry,
+                    std::function<void(const std::optional<LeaderBordData>&, std::int64_t)> onComplete,
+                    ErrorCallback onError);
+    /// A query value as the REST parameters take it ("3.4e+38" with its plus escaped).
+    static std::string BoundText(double value);
     /// Sends one request with a fresh token, through the task wrappers under `operation`
     /// (CustomAwait when `continuationOnMainThread`): onJson gets the answer (null for a missing
     /// node or a write), onError the failure's cause.
@@ -97,6 +119,7 @@ private:
     /// Requests waiting for the one in flight.
     std::deque<std::function<void()>> _queue;
     bool _sending = false;
+    bool _countRefused = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/FocusNavigator.h"
 #include "game/menus/FrontendUIController.h"
+#include "game/menus/LeaderbordScreen.h"
 #include "game/menus/SkinChooser.h"
 #include "game/menus/SkinChooserObject.h"
 #include "game/menus/SkinsScreen.h"
@@ -14,7 +15,15 @@ void FrontendFocus::Start() {
     navigator->onBack.Add(this, &FrontendFocus::Back);
     engine::Ref<SkinsScreen> screen = skinsScreen;
     engine::Ref<SkinChooser> carousel = chooser;
-    navigator->interceptMove = [screen, carousel](int dx, int) {
+    engine::Ref<LeaderbordScreen> leaderbord = leaderbordScreen;
+    navigator->interceptMove = [screen, carousel, leaderbord](int dx, int dy) {
+        // The arrow keys, the d-pad and the stick scroll the leaderboard's rows a row at a time
+        // (without rows they move the focus, to the retry button say).
+        if (leaderbord && leaderbord->isShown() && leaderbord->view() == LeaderbordScreen::View::Rows &&
+            dy != 0) {
+            leaderbord->ScrollBy(static_cast<float>(-dy));
+            return true;
+        }
         if (!screen || !carousel || !screen->isShown() || dx == 0)
             return false;
         carousel->Taped(dx);

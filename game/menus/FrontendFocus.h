@@ -9,12 +9,13 @@ class FocusNavigator;
 } // namespace engine
 
 class FrontendUIController;
+class LeaderbordScreen;
 class SkinChooser;
 class SkinsScreen;
 
 /// Keyboard and game-pad use of the menus: the focus starts on the run button, goes to the
 /// middle card's button on the skins screen, left and right move the carousel there, and
-/// Escape or B leaves the skins screen (saving the choice).
+/// Escape or B leaves the skins screen (saving the choice); up and down scroll the leaderboard.
 class FrontendFocus final : public engine::Component {
 public:
     // Set in the scene.
@@ -23,6 +24,7 @@ public:
     engine::Ref<engine::Button> runButton;
     engine::Ref<SkinsScreen> skinsScreen;
     engine::Ref<SkinChooser> chooser;
+    engine::Ref<LeaderbordScreen> leaderbordScreen;
 
     /// Escape, Backspace or B: back to the main screen from any other screen.
     void Back();

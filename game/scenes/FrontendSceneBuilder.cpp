@@ -25,6 +25,7 @@
 #include "game/menus/FrontendSkinsUIController.h"
 #include "game/menus/FrontendUIController.h"
 #include "game/menus/LabelCoins.h"
+#include "game/menus/LeaderbordScreen.h"
 #include "game/menus/MainMenuSkinChanger.h"
 #include "game/menus/MainScreen.h"
 #include "game/menus/MenuKit.h"
@@ -40,6 +41,7 @@
 #include "game/menus/WorldTapArea.h"
 #include "game/player/ProgressManager.h"
 #include "game/scenes/FrontendScreensBuilder.h"
+#include "game/scenes/LeaderbordScreenBuilder.h"
 #include "game/scenes/SceneParts.h"
 
 #include <string>
@@ -96,14 +98,13 @@ MainScreen* BuildMainScreen(Transform& root, FrontendUIController& controller, G
     };
     const Round rounds[] = {{"SkinsButton", "skins", "GoToSkinsScreen", true},
                             {"ShopButton", "shop", "GoToShop", true},
-                            {"LeaderboardButton", "leaderboard", "GoToLeaderbordScreen", false},
+                            {"LeaderboardButton", "leaderboard", "GoToLeaderbordScreen", true},
                             {"SettingsButton", "settings", "GoToSettingsScreen", true},
                             {"MoreGamesButton", "more_games", "GoToMoreGames", true}};
     float x = -440.0f;
     for (const Round& r : rounds) {
         Button* b = MenuKit::MakeIconButton(row->transform(), r.name, r.icon, kCentre, {x, 0.0f});
         b->BindOperation(controller, r.operation);
-        // The leaderboard screen comes with its own issue.
         b->SetInteractable(r.ready);
         x += 220.0f;
     }
@@ -321,11 +322,6 @@ public:
     }
 };
 
-/// A screen slot whose screen comes with a later issue: it shows nothing.
-UIScreen* EmptyScreen(Transform& root, const char* name) {
-    return MenuKit::MakeFill(root, name)->gameObject().AddComponent<UIScreen>();
-}
-
 } // namespace
 
 void BuildFrontendScene(Scene&) {
@@ -390,7 +386,8 @@ void BuildFrontendScene(Scene&) {
 
     controller->_mainScreen = main;
     controller->_skinsScreen = skinsScreen;
-    controller->_leaderBordScreen = EmptyScreen(root, "LeaderbordScreen");
+    LeaderbordScreen* leaderbord = BuildLeaderbordScreen(root, *controller);
+    controller->_leaderBordScreen = leaderbord;
     BuildFrontendScreens(root, *controller);
 
     auto* navigator = canvas->gameObject().AddComponent<FocusNavigator>();
@@ -401,6 +398,7 @@ void BuildFrontendScene(Scene&) {
     focus->runButton = runButton;
     focus->skinsScreen = skinsScreen;
     focus->chooser = chooser;
+    focus->leaderbordScreen = leaderbord;
 
     MenuAutopilot::EnsureForAutoplay();
 }

@@ -24,6 +24,8 @@
 #include "game/menus/FrontendToggleButton.h"
 #include "game/menus/FrontendUIController.h"
 #include "game/menus/LabelCoins.h"
+#include "game/menus/LeaderbordObj.h"
+#include "game/menus/LeaderbordScreen.h"
 #include "game/menus/MenuKit.h"
 #include "game/menus/MoreGamesScreen.h"
 #include "game/menus/SettingScreen.h"
@@ -486,9 +488,9 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
 }
 
 /// What --menu-screen may open.
-constexpr std::array<std::string_view, 11> kScreens = {
-    "shop",  "shop-used", "shop-waiting", "shop-result", "settings",     "settings-off",
-    "about", "comic",     "comic-second", "more-games",  "comic-waiting"};
+constexpr std::array<std::string_view, 13> kScreens = {
+    "shop",  "shop-used",    "shop-waiting", "shop-result",   "settings",    "settings-off",   "about",
+    "comic", "comic-second", "more-games",   "comic-waiting", "leaderboard", "leaderboard-own"};
 std::string& OpenAtStart() {
     static std::string screen;
     return screen;
@@ -551,6 +553,19 @@ private:
         }
         if (screen == "more-games")
             controller->GoToMoreGames();
+        if (screen.starts_with("leaderboard"))
+            controller->GoToLeaderbordScreen();
+        if (screen == "leaderboard-own") {
+            // Scrolled to the player's own row, two rows below the top of the list.
+            Ref<LeaderbordScreen> board = GameObject::FindObjectOfType<LeaderbordScreen>();
+            while (board && (board->view() == LeaderbordScreen::View::Loading || board->isAnimating()))
+                co_await NextFrame{};
+            co_await NextFrame{};
+            const auto& rows = board ? board->items() : std::vector<Ref<LeaderbordObj>>{};
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i] && rows[i]->_playerBg && rows[i]->_playerBg->enabled())
+                    board->ScrollBy(static_cast<float>(i) - 2.0f);
+        }
     }
 };
 

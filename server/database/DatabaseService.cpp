@@ -256,6 +256,27 @@ void DatabaseService::Get(Call& call) {
         return;
     }
 
+    // Our one addition to the protocol: count=true on an ordered query answers how many children
+    // it matches, as a bare number, so a player's place needs no download of the entries above him.
+    const bool count = request.get_param_value("count") == "true";
+    if (request.has_param("count") && !count && request.get_param_value("count") != "false") {
+        HttpJson::DatabaseError(call.response, 400, "count must be true or false");
+        return;
+    }
+    if (count && !_options.countQueries) {
+        HttpJson::DatabaseError(call.response, 400, "Invalid query parameter: count");
+        return;
+    }
+    if (count && !querying) {
+        HttpJson::DatabaseError(call.response, 400, "count needs an ordered query (orderBy)");
+        return;
+    }
+    if (count && (request.has_param("limitToFirst") || request.has_param("limitToLast"))) {
+        HttpJson::DatabaseError(call.response, 400,
+                                "count cannot be combined with limitToFirst or limitToLast");
+        return;
+    }
+
     TreeQuery query;
     if (querying) {
         const auto fail = [&](const std::string& message) {
@@ -345,7 +366,7 @@ void DatabaseService::Get(Call& call) {
                                         location + "\", to the rules");
             return;
         }
-        call.Reply(_tree.Query(call.path, query));
+        call.Reply(count ? nlohmann::json(_tree.Count(call.path, query)) : _tree.Query(call.path, query));
         return;
     }
     nlohmann::json value = _tree.Read(call.path);

@@ -15,8 +15,10 @@ class Accounts;
 /// The Realtime Database REST protocol at the server's root: GET, PUT, PATCH, POST and DELETE on
 /// "/<path>.json", with `auth=<ID token>`, `print=silent|pretty`, `shallow=true` and the ordered
 /// queries (`orderBy` = "$key", "$value" or a child key, with `limitToFirst`, `limitToLast`,
-/// `startAt`, `endAt`, `equalTo`). Every request is checked against the rules before anything is
-/// read or written, and a write with its checks and index upkeep is one transaction. Errors answer
+/// `startAt`, `endAt`, `equalTo`), and one addition of ours: `count=true` on an ordered query
+/// answers the number of matching children instead of the children. Every request is checked against the
+/// rules before anything is read or written, and a write with its checks and index upkeep is one transaction.
+/// Errors answer
 /// {"error": "..."} with the hosted service's status codes.
 class DatabaseService {
 public:
@@ -24,6 +26,8 @@ public:
         /// Keys from the root to the deepest value, path and written data together.
         int maxDepth = 32;
         Clock clock;
+        /// Serve `count=true`; off, it is refused.
+        bool countQueries = true;
     };
 
     DatabaseService(Storage& storage, const DatabaseRules& rules, Accounts& accounts, Options options);

@@ -382,6 +382,45 @@ bool DatabaseTree::HasIndex(const TreePath& path, const TreeQuery& query) const 
     return std::find(children.begin(), children.end(), want) != children.end();
 }
 
+std::string DatabaseTree::RangeSql(const TreeQuery& query) {
+    std::string sql;
+    if (query.startAt)
+        sql += " AND (cls, num, str) >= (?, ?, ?)";
+    if (query.endAt)
+        sql += " AND (cls, num, str) <= (?, ?, ?)";
+    return sql;
+}
+
+int DatabaseTree::BindRange(Statement& select, const TreePath& path, const TreeQuery& query) {
+    int index = 1;
+    select.Bind(index++, PathText(path));
+    select.Bind(index++, query.order == TreeQuery::Order::Value ? std::string(".value") : query.child);
+    for (const auto* bound : {&query.startAt, &query.endAt}) {
+        if (!*bound)
+            continue;
+        const OrderValue order = OrderOf(**bound);
+        select.Bind(index++, int64_t{order.cls});
+        select.Bind(index++, order.num);
+        select.Bind(index++, order.str);
+    }
+    return index;
+}
+
+int64_t DatabaseTree::Count(const TreePath& path, const TreeQuery& query) const {
+    if (query.order == TreeQuery::Order::Key) {
+        // Keys have no index table: the matching children are listed (limits left out) and counted.
+        TreeQuery unlimited = query;
+        unlimited.limitToFirst.reset();
+        unlimited.limitToLast.reset();
+        const nlohmann::json matches = Query(path, unlimited);
+        return matches.is_object() ? static_cast<int64_t>(matches.size()) : 0;
+    }
+    auto count = _storage.Prepare("SELECT COUNT(*) FROM index_entries WHERE location = ? AND child = ?" +
+                                  RangeSql(query));
+    BindRange(count, path, query);
+    return count.Step() ? count.Int(0) : 0;
+}
+
 nlohmann::json DatabaseTree::Query(const TreePath& path, const TreeQuery& query) const {
     nlohmann::json result = nlohmann::json::object();
     if (query.order == TreeQuery::Order::Key) {
@@ -416,29 +455,14 @@ nlohmann::json DatabaseTree::Query(const TreePath& path, const TreeQuery& query)
         return result.empty() ? nlohmann::json() : result;
     }
 
-    const std::string child = query.order == TreeQuery::Order::Value ? ".value" : query.child;
-    std::string sql = "SELECT key FROM index_entries WHERE location = ? AND child = ?";
-    if (query.startAt)
-        sql += " AND (cls, num, str) >= (?, ?, ?)";
-    if (query.endAt)
-        sql += " AND (cls, num, str) <= (?, ?, ?)";
+    std::string sql = "SELECT key FROM index_entries WHERE location = ? AND child = ?" + RangeSql(query);
     const bool fromEnd = query.limitToLast && !query.limitToFirst;
     sql += fromEnd ? " ORDER BY cls DESC, num DESC, str DESC, ksort DESC" : " ORDER BY cls, num, str, ksort";
     const auto limit = query.limitToFirst ? query.limitToFirst : query.limitToLast;
     if (limit)
         sql += " LIMIT ?";
     auto select = _storage.Prepare(sql);
-    int index = 1;
-    select.Bind(index++, PathText(path));
-    select.Bind(index++, child);
-    for (const auto* bound : {&query.startAt, &query.endAt}) {
-        if (!*bound)
-            continue;
-        const OrderValue order = OrderOf(**bound);
-        select.Bind(index++, int64_t{order.cls});
-        select.Bind(index++, order.num);
-        select.Bind(index++, order.str);
-    }
+    int index = BindRange(select, path, query);
     if (limit)
         select.Bind(index++, *limit);
     std::vector<std::string> keys;

@@ -42,11 +42,18 @@ public:
     [[nodiscard]] bool HasIndex(const TreePath& path, const TreeQuery& query) const;
     /// The matching children as one JSON object (null when none). Needs HasIndex.
     [[nodiscard]] nlohmann::json Query(const TreePath& path, const TreeQuery& query) const;
+    /// How many children the query matches, without reading them: one COUNT over the index range
+    /// (limits are not applied). Needs HasIndex.
+    [[nodiscard]] int64_t Count(const TreePath& path, const TreeQuery& query) const;
 
     /// "/a/b" for {"a", "b"}; "" for the root.
     [[nodiscard]] static std::string PathText(const TreePath& path);
 
 private:
+    /// The WHERE terms of a query's start and end bounds, and their values bound after the
+    /// location and child (returns the next parameter index).
+    static std::string RangeSql(const TreeQuery& query);
+    static int BindRange(Statement& select, const TreePath& path, const TreeQuery& query);
     void WriteOne(const TreePath& path, const nlohmann::json& value);
     void UpdateEntry(const std::string& location, const std::string& child, const std::string& key);
     void PutEntry(const std::string& location, const std::string& child, const std::string& key,

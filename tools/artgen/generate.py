@@ -18,6 +18,7 @@ import backdrop  # noqa: E402
 import catalogue  # noqa: E402
 import comic  # noqa: E402
 import hud  # noqa: E402
+import leaderboard  # noqa: E402
 import props  # noqa: E402
 import screens  # noqa: E402
 import ui  # noqa: E402
@@ -28,6 +29,7 @@ if __name__ == "__main__":
     hud.build()
     armature.build()
     ui.build()
+    leaderboard.build()
     screens.build()
     comic.build()
     ads.build()

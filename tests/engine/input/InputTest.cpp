@@ -163,6 +163,25 @@ TEST_F(InputTest, PlatformEventsTakeTheSamePath) {
     EXPECT_TRUE(Application::isQuitting());
 }
 
+TEST_F(InputTest, TheWheelCountsNotchesForOneFrameFromPlatformEventsAndInjections) {
+    // Two notches away from the user, one of them reported flipped (natural scrolling).
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1) << SDL_GetError();
+    SDL_Event flipped = wheel;
+    flipped.wheel.y = -1;
+    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_PushEvent(&flipped);
+    Application::RunFrame();
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0.0f, 2.0f}));
+    Application::RunFrame();
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0.0f, 0.0f})) << "only for the frame it turned in";
+    Input::InjectMouseWheel({0.0f, -3.0f});
+    Application::RunFrame();
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0.0f, -3.0f}));
+}
+
 TEST_F(InputTest, BindingsCanBeReplaced) {
     Input::SetBindings({{"Fire", {KeyCode::F}, {GamepadButton::X}}});
     Input::InjectGamepadButton(GamepadButton::X, true);

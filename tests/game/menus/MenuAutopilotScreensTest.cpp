@@ -38,6 +38,7 @@ TEST_F(MenuAutopilotScreensTest, AutoplayReadsTheComicWatchesAFreeVideoTogglesTh
     EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, coins + 50);
     EXPECT_EQ(ProgressManager::playerData().RewardVideoCount, 2);
     EXPECT_EQ(pilot->settingsVisits(), 1) << "the fourth visit";
+    EXPECT_EQ(pilot->leaderboardVisits(), 2) << "the second and the fourth visit";
     EXPECT_TRUE(ProgressManager::playerData().Settings.MusicOn) << "off and on again";
     EXPECT_FALSE(ProgressManager::playerData().Settings.ComicSkiped);
 

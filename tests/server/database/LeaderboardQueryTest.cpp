@@ -66,6 +66,46 @@ TEST_F(LeaderboardQueryTest, OrderedQueriesPickTheRightEntries) {
     }
 }
 
+TEST_F(LeaderboardQueryTest, CountAnswersHowManyEntriesAQueryMatchesAndKeepsTheReadRule) {
+    struct Case {
+        const char* query;
+        int64_t count;
+    };
+    const Case cases[] = {
+        {"orderBy=%22HighScore%22&startAt=30&count=true", 2},
+        {"orderBy=%22HighScore%22&startAt=30.000000000000004&count=true", 1},
+        {"orderBy=%22HighScore%22&equalTo=10&count=true", 1},
+        {"orderBy=%22HighScore%22&startAt=51&count=true", 0},
+        {"orderBy=%22HighScore%22&count=true", 3},
+        {"orderBy=%22%24key%22&count=true", 3},
+    };
+    for (const auto& c : cases) {
+        const auto answer = Query(c.query);
+        ASSERT_EQ(answer.status, 200) << c.query << ": " << answer.text;
+        ASSERT_TRUE(answer.body.is_number_integer()) << c.query << ": " << answer.text;
+        EXPECT_EQ(answer.body.get<int64_t>(), c.count) << c.query;
+    }
+    // count=false is the plain query.
+    EXPECT_EQ(Names(Query("orderBy=%22HighScore%22&startAt=30&count=false")),
+              (std::vector<std::string>{"Bob", "Cid"}));
+
+    const Case refused[] = {
+        {"count=true", 0},
+        {"orderBy=%22HighScore%22&limitToLast=2&count=true", 0},
+        {"orderBy=%22HighScore%22&count=yes", 0},
+    };
+    const char* messages[] = {"count needs an ordered query (orderBy)",
+                              "count cannot be combined with limitToFirst or limitToLast",
+                              "count must be true or false"};
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        const auto answer = Query(refused[i].query);
+        EXPECT_EQ(answer.status, 400) << refused[i].query;
+        EXPECT_EQ(answer.body.value("error", ""), messages[i]) << refused[i].query;
+    }
+    // Counting reads the entries' number, so it needs the same read right as the query itself.
+    EXPECT_EQ(Get("leaderboard", "", "orderBy=%22HighScore%22&count=true").status, 401);
+}
+
 TEST_F(LeaderboardQueryTest, LaterScoresMoveEntriesInTheIndex) {
     const auto ann =
         std::find_if(_names.begin(), _names.end(), [](const auto& e) { return e.second == "Ann"; })->first;
