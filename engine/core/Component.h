@@ -43,6 +43,10 @@ public:
     /// True once its own or its object's destruction has begun (while OnDisable and OnDestroy
     /// run); such a component should get no further callbacks.
     bool isDestroying() const;
+    /// Makes Start run again before the component's next Update, as it does for a new component.
+    /// For objects taken back into use from a pool: call it while the component is not active and
+    /// enabled; Start then runs in the frame's start stage after it is enabled again.
+    void ResetStart();
     /// Whether its type overrides any of the physics callbacks below (the physics calls only those).
     bool receivesPhysicsCallbacks() const { return (_callbacks & kPhysics) != 0; }
 
