@@ -49,6 +49,9 @@ public:
     void ResetStart();
     /// Whether its type overrides any of the physics callbacks below (the physics calls only those).
     bool receivesPhysicsCallbacks() const { return (_callbacks & kPhysics) != 0; }
+    /// Whether its type overrides OnCollisionStay2D or OnTriggerStay2D: the physics queues the
+    /// stay callbacks of a touching pair only when a component on either side would hear them.
+    bool receivesStayCallbacks() const { return (_callbacks & kStays) != 0; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -95,7 +98,7 @@ private:
     friend class GameObject;
     friend class PlayerLoop;
 
-    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kPhysics = 8 };
+    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kPhysics = 8, kStays = 16 };
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
