@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/pickups/PickUp.h"
 #include "game/pickups/PickUpObjectFactory.h"
+#include "game/pickups/Picker.h"
 #include "game/scenes/PickUpPrefabs.h"
 #include "game/world/FallingPlatform.h"
 #include "game/world/MovingObstacle.h"
@@ -208,4 +209,34 @@ TEST_F(PatternPoolTest, ReservedPickUpsAreBuiltAFewAFrameAndUsedFirst) {
     p->SpawnPattern(40.0f, true);
     EXPECT_EQ(spawner->builtCount(), 11); // the magnet had none ready; the coins were
     EXPECT_EQ(spawner->reusedCount(), 2);
+}
+
+TEST_F(PatternPoolTest, ARecycledCoinPlacedOnTheHeroAgainIsTakenAgain) {
+    // No contact survives retirement: the coin that the hero's picker took is offered anew, and
+    // taken, when its pattern comes back where he stands.
+    auto* picker = hero->GetComponentInChildren<Picker>();
+    ASSERT_NE(picker, nullptr);
+    StartRun();
+    auto placeOnHero = [&] {
+        Pattern* p = pool.Take(*source, nullptr);
+        // Its first spawn point (a coin, 1 unit in and 1 up) just ahead of the running hero.
+        p->SpawnPattern(hero->transform().position().x - 0.5f, true);
+        return p;
+    };
+    Pattern* p = placeOnHero();
+    PickUp* coin = PickUpAt(*p->_spawnPoints[0]);
+    ASSERT_NE(coin, nullptr);
+    Seconds(0.2f);
+    ASSERT_TRUE(coin->IsCollected());
+    const int taken = picker->takenCount();
+    Seconds(1.0f);
+    pool.Give(*p);
+    engine::Application::RunFrame();
+    Pattern* again = placeOnHero();
+    ASSERT_EQ(again, p);
+    ASSERT_EQ(PickUpAt(*again->_spawnPoints[0]), coin);
+    EXPECT_FALSE(coin->IsCollected());
+    Seconds(0.2f);
+    EXPECT_TRUE(coin->IsCollected());
+    EXPECT_EQ(picker->takenCount(), taken + 1);
 }
