@@ -22,7 +22,8 @@ void RecycledTree::Record(engine::GameObject& root) {
         stack.pop_back();
         const engine::Transform& t = o->transform();
         const int index = static_cast<int>(_objects.size());
-        _objects.push_back({o, o->activeSelf(), t.localPosition(), t.localRotationZ(), t.localScale()});
+        _objects.push_back(
+            {o, o->activeSelf(), t.localPosition(), t.localRotationZ(), t.localScale(), t.childCount()});
         for (const auto& owned : o->components()) {
             engine::Component* c = owned.get();
             _components.push_back({c, index, c->enabled()});
@@ -38,9 +39,24 @@ void RecycledTree::Record(engine::GameObject& root) {
     }
 }
 
+bool RecycledTree::Recorded(const engine::GameObject* object) const {
+    for (const ObjectState& s : _objects)
+        if (s.object.get() == object)
+            return true;
+    return false;
+}
+
 void RecycledTree::Retire() {
     if (!_root)
         return;
+    for (const ObjectState& s : _objects) {
+        if (!s.object || s.object->transform().childCount() == s.children)
+            continue;
+        engine::Transform& t = s.object->transform();
+        for (int i = t.childCount() - 1; i >= 0; --i)
+            if (engine::Transform* child = t.GetChild(i); !Recorded(&child->gameObject()))
+                child->SetParent(nullptr);
+    }
     _root->SetActive(false);
     for (const ObjectState& s : _objects)
         if (s.object)

@@ -24,6 +24,8 @@ public:
     void Record(engine::GameObject& root);
     engine::GameObject* root() const { return _root.get(); }
     /// Takes the tree out of use: deactivated, with its tweens stopped (its routines stop with it).
+    /// An object that is not part of the tree but hangs under it (a rider on a platform) is let go
+    /// to the scene's root first, so that it stays active.
     void Retire();
     /// Puts the recorded state back while the root stays inactive: the parts clear their own state
     /// (IRecyclable), and every component gets its Start again. The caller then activates the root.
@@ -36,6 +38,7 @@ private:
         engine::Vector3 position;
         float rotationZ = 0.0f;
         engine::Vector3 scale;
+        int children = 0; // how many of the recorded objects hang directly under it
     };
     // Components are named with the index of their object in _objects: one whose object is gone
     // (destroyed by something else) is skipped.
@@ -54,6 +57,7 @@ private:
         int object = 0;
     };
 
+    bool Recorded(const engine::GameObject* object) const;
     bool Alive(int object) const {
         return static_cast<bool>(_objects[static_cast<std::size_t>(object)].object);
     }

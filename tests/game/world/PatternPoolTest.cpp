@@ -240,3 +240,19 @@ TEST_F(PatternPoolTest, ARecycledCoinPlacedOnTheHeroAgainIsTakenAgain) {
     EXPECT_TRUE(coin->IsCollected());
     EXPECT_EQ(picker->takenCount(), taken + 1);
 }
+
+TEST_F(PatternPoolTest, ARiderHangingUnderARetiredPatternIsLetGoAndStaysActive) {
+    Pattern* p = pool.Take(*source, nullptr);
+    const auto asBuilt = Describe(p->gameObject());
+    p->SpawnPattern(40.0f, false);
+    auto* moving = Find<MovingPlatform>(*p);
+    GameObject* rider = GameObject::Create("Rider");
+    rider->transform().SetParent(&moving->PlatformObj->transform());
+    rider->transform().SetPosition({41.0f, 2.0f, 0.0f});
+    pool.Give(*p);
+    EXPECT_EQ(rider->transform().parent(), nullptr);
+    EXPECT_TRUE(rider->activeInHierarchy());
+    EXPECT_FLOAT_EQ(rider->transform().position().x, 41.0f);
+    ASSERT_EQ(pool.Take(*source, nullptr), p);
+    EXPECT_EQ(Describe(p->gameObject()), asBuilt); // the rider is no part of it any more
+}
