@@ -1,8 +1,9 @@
 // The real run scene, played by the reference autopilot from a fixed seed: the whole frame (input,
 // physics, the hero, the camera, the track, animation, sound, interface and, in the drawn variant,
-// offscreen drawing at 1280x720). Reports milliseconds per frame and heap allocations per frame,
-// split between the frames that place or clear a pattern and the frame after (they build, start
-// and destroy scene objects) and all the other frames, which should allocate nothing.
+// offscreen drawing at 1280x720). Reports milliseconds per frame, heap allocations per frame split
+// by the kind of frame (one that places a pattern and the frame after it, one that clears a pattern
+// behind the camera, one in which a spawn point fills late as the hero passes it, and every other
+// frame), and the share of the physics' fixed step spent outside Box2D's world step.
 #include "bench/support/CountingAllocator.h"
 #include "engine/anim/AnimationModules.h"
 #include "engine/audio/AudioModule.h"
@@ -17,12 +18,15 @@
 #include "game/run/RunControls.h"
 #include "game/scenes/SceneRegistry.h"
 #include "game/world/PlatformsController.h"
+#include "game/world/SpawnController.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -32,6 +36,21 @@ int PatternsPlaced(const PlatformsController& track) {
     const auto& placed = track.placedByDifficulty();
     return std::accumulate(placed.begin(), placed.end(), 0);
 }
+
+int SpawnedPickUps() {
+    const SpawnController* spawner = SpawnController::GetInstance();
+    return spawner != nullptr ? spawner->spawnedCount() : 0;
+}
+
+/// The kinds of frame the allocations are split by; a frame that is several counts as the first.
+enum FrameKind { kPlacing, kClearing, kLateSpawn, kOrdinary, kKinds };
+constexpr std::array<const char*, kKinds> kKindNames{"placing", "clearing", "late_spawn", "ordinary"};
+
+struct KindCount {
+    std::uint64_t frames = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t framesAllocating = 0;
+};
 
 void RunFrames(benchmark::State& state, bool drawn) {
     const auto dataDir = std::filesystem::temp_directory_path() / "pawbolt-bench-run";
@@ -46,7 +65,9 @@ void RunFrames(benchmark::State& state, bool drawn) {
     Application::AddModule(std::make_unique<InputModule>());
     Application::AddModule(std::make_unique<RenderModule>(render));
     Application::AddModule(std::make_unique<UIModule>());
-    Application::AddModule(std::make_unique<Physics2DModule>());
+    auto physicsModule = std::make_unique<Physics2DModule>();
+    Physics2DModule* physics = physicsModule.get();
+    Application::AddModule(std::move(physicsModule));
     AddAnimationModules();
     Application::AddModule(std::make_unique<AudioModule>());
     RegisterGameScenes();
@@ -75,46 +96,63 @@ void RunFrames(benchmark::State& state, bool drawn) {
         return;
     }
 
-    std::uint64_t patternFrames = 0, patternAllocations = 0;
-    std::uint64_t otherFrames = 0, otherAllocations = 0, otherFramesAllocating = 0;
-    bool changedLastFrame = false;
+    std::array<KindCount, kKinds> kinds{};
+    bool placedLastFrame = false;
     std::int64_t draws = 0, cached = 0, resampled = 0;
+    physics->SetProfiling(true);
     for (auto _ : state) {
         const int placedBefore = PatternsPlaced(*track);
         const std::size_t onTrackBefore = track->existingPatterns().size();
+        const int spawnedBefore = SpawnedPickUps();
         const std::uint64_t before = bench_support::AllocationCount();
         Application::RunFrame();
         const std::uint64_t allocations = bench_support::AllocationCount() - before;
         draws += Graphics::drawCount(); // the counts of the frame just drawn
         cached += Graphics::cacheHitCount();
         resampled += Graphics::cacheBuildCount();
-        const bool changed =
-            PatternsPlaced(*track) != placedBefore || track->existingPatterns().size() != onTrackBefore;
-        // A placed pattern's parts start (and set off their tweens) in the frame after.
-        const bool patternFrame = changed || changedLastFrame;
-        changedLastFrame = changed;
-        if (patternFrame) {
-            ++patternFrames;
-            patternAllocations += allocations;
-        } else {
-            ++otherFrames;
-            otherAllocations += allocations;
-            otherFramesAllocating += allocations > 0 ? 1 : 0;
-        }
+        const int placedNow = PatternsPlaced(*track);
+        const bool placed = placedNow != placedBefore;
+        const bool cleared = static_cast<int>(track->existingPatterns().size()) - (placedNow - placedBefore) <
+                             static_cast<int>(onTrackBefore);
+        // A placed pattern's parts start (and set off their tweens) in the frame after. Pick-ups a
+        // placed pattern fills count with the placing; the others filled late, on the hero's way.
+        const FrameKind kind = placed || placedLastFrame           ? kPlacing
+                               : cleared                           ? kClearing
+                               : SpawnedPickUps() != spawnedBefore ? kLateSpawn
+                                                                   : kOrdinary;
+        placedLastFrame = placed;
+        KindCount& k = kinds[kind];
+        ++k.frames;
+        k.allocations += allocations;
+        k.framesAllocating += allocations > 0 ? 1 : 0;
     }
+    const Physics2DProfile p = physics->profile();
+    physics->SetProfiling(false);
     const auto perFrame = [](std::uint64_t count, std::uint64_t frames) {
         return frames > 0 ? static_cast<double>(count) / static_cast<double>(frames) : 0.0;
     };
-    state.counters["pattern_frames"] = static_cast<double>(patternFrames);
-    state.counters["allocs_per_pattern_frame"] = perFrame(patternAllocations, patternFrames);
-    state.counters["other_frames"] = static_cast<double>(otherFrames);
-    state.counters["allocs_per_other_frame"] = perFrame(otherAllocations, otherFrames);
-    state.counters["other_frames_allocating"] = static_cast<double>(otherFramesAllocating);
+    std::uint64_t frames = 0, allocations = 0;
+    for (int i = 0; i < kKinds; ++i) {
+        const KindCount& k = kinds[static_cast<std::size_t>(i)];
+        const std::string name = kKindNames[static_cast<std::size_t>(i)];
+        state.counters[name + "_frames"] = static_cast<double>(k.frames);
+        state.counters[name + "_allocs_per_frame"] = perFrame(k.allocations, k.frames);
+        state.counters[name + "_frames_allocating"] = static_cast<double>(k.framesAllocating);
+        frames += k.frames;
+        allocations += k.allocations;
+    }
+    state.counters["allocs_per_frame"] = perFrame(allocations, frames);
+    if (p.steps > 0 && p.worldStepSeconds > 0.0) {
+        const double worldUs = p.worldStepSeconds / static_cast<double>(p.steps) * 1e6;
+        const double fixedUs = p.fixedStepSeconds / static_cast<double>(p.steps) * 1e6;
+        state.counters["world_step_us"] = worldUs;
+        state.counters["fixed_step_us"] = fixedUs;
+        state.counters["physics_overhead_pct"] = (fixedUs - worldUs) / worldUs * 100.0;
+    }
     if (drawn) {
-        const double frames = static_cast<double>(patternFrames + otherFrames);
-        state.counters["draws_per_frame"] = static_cast<double>(draws) / frames;
-        state.counters["cached_per_frame"] = static_cast<double>(cached) / frames;
-        state.counters["resampled_per_frame"] = static_cast<double>(resampled) / frames;
+        state.counters["draws_per_frame"] = perFrame(static_cast<std::uint64_t>(draws), frames);
+        state.counters["cached_per_frame"] = perFrame(static_cast<std::uint64_t>(cached), frames);
+        state.counters["resampled_per_frame"] = perFrame(static_cast<std::uint64_t>(resampled), frames);
     }
     Application::Shutdown();
     Application::ClearModules();

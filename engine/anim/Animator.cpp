@@ -135,6 +135,16 @@ void Animator::Play(std::string_view stateName) {
     Enter(s);
 }
 
+void Animator::ResetState() {
+    if (!_controller)
+        return;
+    for (std::size_t i = 0; i < _values.size(); ++i) {
+        const AnimatorParameter& p = _controller->parameters[i];
+        _values[i] = p.type == AnimatorParameter::Type::Bool && p.defaultValue ? 1 : 0;
+    }
+    Enter(_controller->defaultState);
+}
+
 bool Animator::unscaledTime() const { return _controller && _controller->unscaledTime; }
 
 void Animator::Enter(int state) {

@@ -36,6 +36,10 @@ public:
     float stateTime() const { return _stateTime; }
     /// Jumps to a state now (its clip from the start).
     void Play(std::string_view stateName);
+    /// Back to the controller's default state with every parameter at its default, as when the
+    /// controller was set, keeping the clips' bindings; allocates nothing. For an object taken
+    /// back into use from a pool.
+    void ResetState();
 
     /// Advances by dt seconds; the animator module calls it every frame.
     void Advance(float dt);

@@ -36,6 +36,8 @@ struct Running {
 
 struct TweenState {
     std::vector<std::unique_ptr<Running>> tweens;
+    /// Ended records, reused by the next tweens (their strings and vectors keep their room).
+    std::vector<std::unique_ptr<Running>> spare;
     int depth = 0;
     bool dirty = false;
 };
@@ -56,7 +58,24 @@ void Compact() {
     TweenState& s = S();
     if (s.depth != 0 || !s.dirty)
         return;
-    std::erase_if(s.tweens, [](const std::unique_ptr<Running>& t) { return t->done; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.tweens.size(); ++i) {
+        if (!s.tweens[i]->done) {
+            if (kept != i)
+                s.tweens[kept] = std::move(s.tweens[i]);
+            ++kept;
+            continue;
+        }
+        Running& t = *s.tweens[i];
+        t.life.reset();
+        t.target = nullptr;
+        t.onFloat = nullptr;
+        t.onVector = nullptr;
+        t.onColour = nullptr;
+        t.options.onComplete = nullptr;
+        s.spare.push_back(std::move(s.tweens[i]));
+    }
+    s.tweens.resize(kept);
     s.dirty = false;
 }
 
@@ -172,11 +191,30 @@ void Step(Running& t) {
     Apply(t, t.elapsed / t.duration);
 }
 
-std::unique_ptr<Running> Make(GameObject& target, Kind kind, TweenOptions options) {
-    auto t = std::make_unique<Running>();
+std::unique_ptr<Running> Make(GameObject& target, Kind kind, const TweenOptions& options) {
+    TweenState& s = S();
+    std::unique_ptr<Running> t;
+    if (s.spare.empty()) {
+        t = std::make_unique<Running>();
+    } else {
+        t = std::move(s.spare.back());
+        s.spare.pop_back();
+        // Back to a new record's values; the name keeps its room.
+        std::string name = std::move(t->options.name);
+        *t = Running{};
+        t->options.name = std::move(name);
+    }
     t->kind = kind;
     t->target = &target;
-    t->options = std::move(options);
+    t->options.name.assign(options.name);
+    t->options.time = options.time;
+    t->options.speed = options.speed;
+    t->options.delay = options.delay;
+    t->options.easeType = options.easeType;
+    t->options.loopType = options.loopType;
+    t->options.ignoreTimeScale = options.ignoreTimeScale;
+    t->options.isLocal = options.isLocal;
+    t->options.onComplete = options.onComplete;
     return t;
 }
 
@@ -290,21 +328,21 @@ std::optional<Vector3> AsVector(const TweenArg& v) {
 
 } // namespace
 
-void Tween::MoveTo(GameObject& target, Vector3 to, TweenOptions options) {
-    auto t = Make(target, Kind::Move, std::move(options));
+void Tween::MoveTo(GameObject& target, Vector3 to, const TweenOptions& options) {
+    auto t = Make(target, Kind::Move, options);
     Set3(t->to, to);
     Add(std::move(t));
 }
 
-void Tween::ScaleTo(GameObject& target, Vector3 to, TweenOptions options) {
-    auto t = Make(target, Kind::Scale, std::move(options));
+void Tween::ScaleTo(GameObject& target, Vector3 to, const TweenOptions& options) {
+    auto t = Make(target, Kind::Scale, options);
     Set3(t->to, to);
     Add(std::move(t));
 }
 
-void Tween::ValueTo(GameObject& target, float from, float to, TweenOptions options,
+void Tween::ValueTo(GameObject& target, float from, float to, const TweenOptions& options,
                     std::function<void(float)> onUpdate) {
-    auto t = Make(target, Kind::Float, std::move(options));
+    auto t = Make(target, Kind::Float, options);
     t->from[0] = from;
     t->to[0] = to;
     t->fromSet = true;
@@ -312,9 +350,9 @@ void Tween::ValueTo(GameObject& target, float from, float to, TweenOptions optio
     Add(std::move(t));
 }
 
-void Tween::ValueTo(GameObject& target, Vector3 from, Vector3 to, TweenOptions options,
+void Tween::ValueTo(GameObject& target, Vector3 from, Vector3 to, const TweenOptions& options,
                     std::function<void(Vector3)> onUpdate) {
-    auto t = Make(target, Kind::Vector, std::move(options));
+    auto t = Make(target, Kind::Vector, options);
     Set3(t->from, from);
     Set3(t->to, to);
     t->fromSet = true;
@@ -322,9 +360,9 @@ void Tween::ValueTo(GameObject& target, Vector3 from, Vector3 to, TweenOptions o
     Add(std::move(t));
 }
 
-void Tween::ValueTo(GameObject& target, Color from, Color to, TweenOptions options,
+void Tween::ValueTo(GameObject& target, Color from, Color to, const TweenOptions& options,
                     std::function<void(Color)> onUpdate) {
-    auto t = Make(target, Kind::Colour, std::move(options));
+    auto t = Make(target, Kind::Colour, options);
     Set4(t->from, from);
     Set4(t->to, to);
     t->fromSet = true;
@@ -452,6 +490,7 @@ void Tween::UpdateAll() {
 
 void Tween::Clear() {
     S().tweens.clear();
+    S().spare.clear();
     S().dirty = false;
 }
 

@@ -57,15 +57,19 @@ using TweenArgs = std::vector<std::pair<std::string, TweenArg>>;
 /// A tween ends silently (no callbacks) when its object is destroyed. A new move (or scale)
 /// tween on an object replaces the move (or scale) tween already running there; value tweens run
 /// side by side. Main thread only.
+///
+/// The records of ended tweens are kept and reused, and the options are copied into them: a caller
+/// that keeps its TweenOptions (and so its name's storage) and passes an update function that fits
+/// std::function's own room (a captured pointer) starts a tween without allocating.
 class Tween {
 public:
-    static void MoveTo(GameObject& target, Vector3 to, TweenOptions options);
-    static void ScaleTo(GameObject& target, Vector3 to, TweenOptions options);
-    static void ValueTo(GameObject& target, float from, float to, TweenOptions options,
+    static void MoveTo(GameObject& target, Vector3 to, const TweenOptions& options);
+    static void ScaleTo(GameObject& target, Vector3 to, const TweenOptions& options);
+    static void ValueTo(GameObject& target, float from, float to, const TweenOptions& options,
                         std::function<void(float)> onUpdate);
-    static void ValueTo(GameObject& target, Vector3 from, Vector3 to, TweenOptions options,
+    static void ValueTo(GameObject& target, Vector3 from, Vector3 to, const TweenOptions& options,
                         std::function<void(Vector3)> onUpdate);
-    static void ValueTo(GameObject& target, Color from, Color to, TweenOptions options,
+    static void ValueTo(GameObject& target, Color from, Color to, const TweenOptions& options,
                         std::function<void(Color)> onUpdate);
 
     /// The table forms. An unknown key or a value of the wrong type is logged as an error naming

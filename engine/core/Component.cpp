@@ -3,6 +3,8 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/RoutineScheduler.h"
 
+#include <cassert>
+
 namespace engine {
 
 Component::Component() = default;
@@ -35,6 +37,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Stop(*this, handle); }
 
 void Component::StopAllRoutines() { RoutineScheduler::StopAll(*this); }
+
+void Component::ResetStart() {
+    assert(!_onEnabled && "ResetStart is for a component that is not active and enabled");
+    if (!_onEnabled)
+        _started = false;
+}
 
 void Component::ExposeOperation(std::string name, std::function<void()> operation) {
     for (auto& [n, op] : _operations) {

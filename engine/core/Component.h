@@ -43,8 +43,15 @@ public:
     /// True once its own or its object's destruction has begun (while OnDisable and OnDestroy
     /// run); such a component should get no further callbacks.
     bool isDestroying() const;
+    /// Makes Start run again before the component's next Update, as it does for a new component.
+    /// For objects taken back into use from a pool: call it while the component is not active and
+    /// enabled; Start then runs in the frame's start stage after it is enabled again.
+    void ResetStart();
     /// Whether its type overrides any of the physics callbacks below (the physics calls only those).
     bool receivesPhysicsCallbacks() const { return (_callbacks & kPhysics) != 0; }
+    /// Whether its type overrides OnCollisionStay2D or OnTriggerStay2D: the physics queues the
+    /// stay callbacks of a touching pair only when a component on either side would hear them.
+    bool receivesStayCallbacks() const { return (_callbacks & kStays) != 0; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -91,7 +98,7 @@ private:
     friend class GameObject;
     friend class PlayerLoop;
 
-    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kPhysics = 8 };
+    enum Callback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kPhysics = 8, kStays = 16 };
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;

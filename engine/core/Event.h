@@ -36,7 +36,9 @@ public:
         e.owner = static_cast<const void*>(owner);
         e.life = LifeOf(owner);
         e.method = KeyOf(method);
-        e.fn = [owner, method](Args... args) { (owner->*method)(args...); };
+        // A plain function and the method's bytes instead of a closure: a std::function holding
+        // an object and a member pointer would not fit its own room and would allocate.
+        e.call = &CallMethod<Owner, Method>;
         Append(std::move(e));
     }
 
@@ -119,7 +121,10 @@ public:
                 MarkRemoved(e);
                 continue;
             }
-            e.fn(args...);
+            if (e.call != nullptr)
+                e.call(e.owner, e.method, args...);
+            else
+                e.fn(args...);
         }
         --_depth;
         CompactIfIdle();
@@ -131,6 +136,8 @@ private:
 
     struct Entry {
         std::function<void(Args...)> fn;
+        /// Set for owner->method listeners instead of fn.
+        void (*call)(const void* owner, const MethodKey& method, Args... args) = nullptr;
         const void* owner = nullptr;
         std::shared_ptr<detail::LifeToken> life;
         MethodKey method{};
@@ -145,6 +152,13 @@ private:
             return nullptr;
     }
 
+    template <class Owner, class Method>
+    static void CallMethod(const void* owner, const MethodKey& key, Args... args) {
+        Method method;
+        std::memcpy(&method, key.data(), sizeof(Method));
+        (static_cast<Owner*>(const_cast<void*>(owner))->*method)(args...);
+    }
+
     template <class Method> static MethodKey KeyOf(Method method) {
         static_assert(sizeof(Method) <= sizeof(MethodKey), "member pointer too large");
         MethodKey key{};
@@ -152,7 +166,17 @@ private:
         return key;
     }
 
-    void Append(Entry&& e) { _entries.push_back(std::make_unique<Entry>(std::move(e))); }
+    void Append(Entry&& e) {
+        // Removed entries are kept for reuse, so a listener that comes and goes allocates nothing.
+        if (_spare.empty()) {
+            _entries.push_back(std::make_unique<Entry>(std::move(e)));
+            return;
+        }
+        std::unique_ptr<Entry> reused = std::move(_spare.back());
+        _spare.pop_back();
+        *reused = std::move(e);
+        _entries.push_back(std::move(reused));
+    }
 
     void MarkRemoved(Entry& e) {
         if (!e.removed) {
@@ -164,11 +188,23 @@ private:
     void CompactIfIdle() {
         if (_depth != 0 || !_dirty)
             return;
-        std::erase_if(_entries, [](const std::unique_ptr<Entry>& e) { return e->removed; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            if (!_entries[i]->removed) {
+                if (kept != i)
+                    _entries[kept] = std::move(_entries[i]);
+                ++kept;
+                continue;
+            }
+            *_entries[i] = Entry{}; // lets go of its function and the owner's life token
+            _spare.push_back(std::move(_entries[i]));
+        }
+        _entries.resize(kept);
         _dirty = false;
     }
 
     std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<std::unique_ptr<Entry>> _spare;
     std::uint64_t _nextToken = 0;
     int _depth = 0;
     bool _dirty = false;

@@ -128,6 +128,10 @@ template <class T> constexpr bool OverridesPhysics() {
            !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(O)> ||
            !std::is_same_v<decltype(&T::OnTriggerExit2D), void (Component::*)(O)>;
 }
+template <class T> constexpr bool OverridesStays() {
+    return !std::is_same_v<decltype(&T::OnCollisionStay2D), void (Component::*)(const Collision2D&)> ||
+           !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(Collider2D&)>;
+}
 } // namespace detail
 
 template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
@@ -142,6 +146,8 @@ template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
         callbacks |= Component::kLateUpdate;
     if constexpr (detail::OverridesPhysics<T>())
         callbacks |= Component::kPhysics;
+    if constexpr (detail::OverridesStays<T>())
+        callbacks |= Component::kStays;
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
     AttachComponent(std::move(component), callbacks);

@@ -47,6 +47,9 @@ public:
     /// With worldPositionStays the world pose is kept; otherwise the local values are.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(_children.size()); }
+    /// Makes room for that many children, so that parenting them later allocates nothing (an
+    /// object that objects from a pool are hung under).
+    void ReserveChildren(int count) { _children.reserve(static_cast<std::size_t>(count > 0 ? count : 0)); }
     Transform* GetChild(int index) const;
     /// A direct child by name, or nullptr.
     Transform* Find(std::string_view name) const;

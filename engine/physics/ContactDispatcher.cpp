@@ -161,12 +161,37 @@ void ContactDispatcher::Capture(b2Contact* contact, bool withPoints, Event& even
     event.relativeVelocity = V(bb->GetLinearVelocity() - ba->GetLinearVelocity());
 }
 
+namespace {
+
+bool HearsStays(const GameObject& object) {
+    for (const auto& c : object.components())
+        if (c && c->receivesStayCallbacks())
+            return true;
+    return false;
+}
+
+/// Whether a component on either side (the colliders' objects or their bodies' objects) overrides
+/// a stay callback: most touching pairs (feet on the ground, sensors in marks) have none, and
+/// their stays would only call empty functions.
+bool AnySideHearsStays(b2Contact* contact, const Collider2D& a, const Collider2D& b) {
+    if (HearsStays(a.gameObject()) || HearsStays(b.gameObject()))
+        return true;
+    for (const b2Fixture* f : {contact->GetFixtureA(), contact->GetFixtureB()})
+        if (const Rigidbody2D* body = RigidbodyOf(f); body != nullptr && HearsStays(body->gameObject()))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void ContactDispatcher::QueueStays() {
     for (Pair& pair : _pairs) {
         if (pair.enterEvent >= 0) {
             pair.enterEvent = -1; // began in this step: its enter event stands for this step
             continue;
         }
+        if (!AnySideHearsStays(pair.contact, *pair.a, *pair.b))
+            continue;
         Event event;
         event.kind = Kind::Stay;
         event.trigger = pair.trigger;

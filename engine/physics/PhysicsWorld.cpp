@@ -361,6 +361,8 @@ void PhysicsWorld::AddCollider(Collider2D& collider) {
         index = static_cast<int>(_colliders.size());
         _colliders.emplace_back();
         _watch.emplace_back();
+        // Room for a deep chain, so that a collider that takes this slot later allocates nothing.
+        _colliders.back().chain.reserve(8);
     }
     ColliderSlot& s = _colliders[static_cast<std::size_t>(index)];
     s.collider = &collider;

@@ -76,21 +76,18 @@ void CameraController::LateUpdate() {
 }
 
 void CameraController::Zoom(const char* sizeName, const char* moveSuffix, float size, float y) {
-    engine::Ref<CameraController> self(this);
-    engine::TweenOptions o;
+    // The tweens run on this component's own object, so they end with it; a plain pointer fits
+    // std::function's own room, and the kept options keep their name's, so a zoom allocates nothing.
+    CameraController* self = this;
+    engine::TweenOptions& o = _zoomOptions;
     o.time = 1.0f;
     o.easeType = engine::EaseType::easeInOutCubic;
-    o.name = sizeName;
+    o.name.assign(sizeName);
     const float fromSize = MainCamera ? MainCamera->orthographicSize() : size;
-    engine::Tween::ValueTo(gameObject(), fromSize, size, o, [self](float v) {
-        if (self)
-            self->ChangeCameraSize(v);
-    });
-    o.name = gameObject().name() + moveSuffix;
-    engine::Tween::ValueTo(gameObject(), transform().position().y, y, o, [self](float v) {
-        if (self)
-            self->ChangeCameraY(v);
-    });
+    engine::Tween::ValueTo(gameObject(), fromSize, size, o, [self](float v) { self->ChangeCameraSize(v); });
+    o.name.assign(gameObject().name()).append(moveSuffix);
+    engine::Tween::ValueTo(gameObject(), transform().position().y, y, o,
+                           [self](float v) { self->ChangeCameraY(v); });
 }
 
 void CameraController::PostponeCamera() { Zoom("CAMERA_SCALE", "_move", _cameraSizeMax, _maxPos.y); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/anim/Tween.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
@@ -57,6 +58,7 @@ public:
 
 private:
     void Zoom(const char* sizeName, const char* moveSuffix, float size, float y);
+    engine::TweenOptions _zoomOptions;
 
     static inline engine::Ref<CameraController> Instance;
     engine::Ref<GameController> _gameController;

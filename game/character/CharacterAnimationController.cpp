@@ -112,19 +112,16 @@ void CharacterAnimationController::Fade() {
     // A blink that starts while one runs replaces it: two cycles would fight over the colour.
     engine::Tween::StopByName(gameObject(), "ColorChange");
     engine::Tween::StopByName(gameObject(), "ColorChangeMain");
+    // The tweens run on this component's own object and end with it, so they hold a plain
+    // pointer, which fits std::function's own room: a blink allocates nothing.
     engine::TweenOptions o;
     o.name = "ColorChange";
     o.time = 0.3f;
     o.easeType = engine::EaseType::easeInOutCubic;
-    engine::Ref<CharacterAnimationController> self(this);
-    o.onComplete = [self] {
-        if (self)
-            self->OnCompleteFade();
-    };
-    engine::Tween::ValueTo(gameObject(), MaterialColor(), _targetColor, o, [self](Color c) {
-        if (self)
-            self->BlinkZezudColor(c);
-    });
+    CharacterAnimationController* self = this;
+    o.onComplete = [self] { self->OnCompleteFade(); };
+    engine::Tween::ValueTo(gameObject(), MaterialColor(), _targetColor, o,
+                           [self](Color c) { self->BlinkZezudColor(c); });
 }
 
 void CharacterAnimationController::ToMainColor() {
@@ -132,15 +129,10 @@ void CharacterAnimationController::ToMainColor() {
     o.name = "ColorChangeMain";
     o.time = 0.3f;
     o.easeType = engine::EaseType::easeInOutCubic;
-    engine::Ref<CharacterAnimationController> self(this);
-    o.onComplete = [self] {
-        if (self)
-            self->OnCompleteMain();
-    };
-    engine::Tween::ValueTo(gameObject(), MaterialColor(), _mainColor, o, [self](Color c) {
-        if (self)
-            self->BlinkZezudColor(c);
-    });
+    CharacterAnimationController* self = this;
+    o.onComplete = [self] { self->OnCompleteMain(); };
+    engine::Tween::ValueTo(gameObject(), MaterialColor(), _mainColor, o,
+                           [self](Color c) { self->BlinkZezudColor(c); });
 }
 
 void CharacterAnimationController::OnCompleteFade() {

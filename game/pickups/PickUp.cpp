@@ -90,6 +90,12 @@ PickUp::PickUp() {
     ExposeOperation("DoTheBlob", [this] { DoTheBlob(); });
 }
 
+void PickUp::Recycle() {
+    _collected = false;
+    _eating = false;
+    _charController = nullptr;
+}
+
 void PickUp::PlayAppearAnimation() {
     if (!_animator)
         return;

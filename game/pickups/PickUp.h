@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "game/pickups/PickUpValue.h"
+#include "game/world/IRecyclable.h"
 
 #include <string_view>
 
@@ -19,7 +20,7 @@ class CharacterController;
 /// hero's picker (or his upper body), flies into his mouth or pops, and is hidden. The collect
 /// clips of its animator call the steps StartMoving, Eated, HideObject, PlayParticles,
 /// PlayPickUpSound and DoTheBlob by name.
-class PickUp final : public engine::Component {
+class PickUp final : public engine::Component, public IRecyclable {
 public:
     // Set on the template.
     PickUpValue Type = PickUpValue::SmallValue;
@@ -59,6 +60,8 @@ public:
 
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnTriggerStay2D(engine::Collider2D& other) override;
+    /// Back to a pick-up never touched.
+    void Recycle() override;
 
 private:
     engine::Routine MoveToZezudMouth();

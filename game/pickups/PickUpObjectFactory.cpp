@@ -16,6 +16,20 @@ const engine::Prefab* PickUpObjectFactory::GetSpawnObject(PickUpType type) {
     switch (type) {
     case PickUpType::RandomBoost:
         return RandomBooster();
+    case PickUpType::RandomFishCracker: {
+        if (RandomFishCracker.empty())
+            return nullptr;
+        const int last = static_cast<int>(RandomFishCracker.size()) - 1;
+        const int i = std::clamp(DrawNumber(0, last), 0, last);
+        return OrNone(RandomFishCracker[static_cast<std::size_t>(i)]);
+    }
+    default:
+        return FixedPrefab(type);
+    }
+}
+
+const engine::Prefab* PickUpObjectFactory::FixedPrefab(PickUpType type) const {
+    switch (type) {
     case PickUpType::Boost:
         return OrNone(Boost);
     case PickUpType::Brocoly:
@@ -32,13 +46,6 @@ const engine::Prefab* PickUpObjectFactory::GetSpawnObject(PickUpType type) {
         return OrNone(RedFish);
     case PickUpType::PurpleFishCracker:
         return OrNone(PurpleFish);
-    case PickUpType::RandomFishCracker: {
-        if (RandomFishCracker.empty())
-            return nullptr;
-        const int last = static_cast<int>(RandomFishCracker.size()) - 1;
-        const int i = std::clamp(DrawNumber(0, last), 0, last);
-        return OrNone(RandomFishCracker[static_cast<std::size_t>(i)]);
-    }
     case PickUpType::OrangeRound:
         return OrNone(OrangeRound);
     case PickUpType::GreenSquare:
@@ -53,10 +60,34 @@ const engine::Prefab* PickUpObjectFactory::GetSpawnObject(PickUpType type) {
         return OrNone(Coin);
     case PickUpType::BigCoin:
         return OrNone(BigCoin);
+    case PickUpType::RandomBoost:
+    case PickUpType::RandomFishCracker:
     case PickUpType::RocketBoost:
         return nullptr;
     }
     return nullptr; // a number pattern data may hold but no kind has
+}
+
+void PickUpObjectFactory::PrefabsFor(PickUpType type, std::vector<const engine::Prefab*>& out) const {
+    auto add = [&out](const engine::Prefab& p) {
+        if (p.build)
+            out.push_back(&p);
+    };
+    switch (type) {
+    case PickUpType::RandomBoost:
+        add(Boost);
+        add(Shield);
+        add(Magnet);
+        return;
+    case PickUpType::RandomFishCracker:
+        for (const engine::Prefab& fish : RandomFishCracker)
+            add(fish);
+        return;
+    default:
+        if (const engine::Prefab* p = FixedPrefab(type))
+            out.push_back(p);
+        return;
+    }
 }
 
 bool PickUpObjectFactory::Check(int chance, int roll) {

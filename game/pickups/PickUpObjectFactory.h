@@ -44,6 +44,7 @@ public:
     static int DrawFromEngine(int min, int max);
 
     const engine::Prefab* GetSpawnObject(PickUpType type) override;
+    void PrefabsFor(PickUpType type, std::vector<const engine::Prefab*>& out) const override;
     /// A copy of the asset with no power-up given yet.
     std::unique_ptr<IPickUpObjectFactory> Clone() const override;
 
@@ -52,6 +53,8 @@ public:
 
 private:
     const engine::Prefab* RandomBooster();
+    /// The template of a kind that draws nothing (not one of the random kinds), or nullptr.
+    const engine::Prefab* FixedPrefab(PickUpType type) const;
     /// Draws s between chance and 100 - chance; the check passes when s < roll <= s + chance.
     bool Check(int chance, int roll);
 

@@ -154,9 +154,11 @@ void GameController::StartBoostParticle(float meterChange) {
     const engine::Vector3 p = _characterController->transform().position();
     ParticlesController::Instance->StartBoostParticleMove(
         {p.x, p.y},
-        [self = engine::Ref<GameController>(this)] {
-            if (self)
-                self->ChangeBoostMeter();
+        // The run's controller when the particle arrives: a lambda with no capture fits
+        // std::function's own room, so a boost pick-up allocates nothing.
+        [] {
+            if (GameController* gc = GameController::GetInstance())
+                gc->ChangeBoostMeter();
         },
         meterChange);
 }

@@ -30,6 +30,7 @@
 #include "game/character/ActionChecker.h"
 #include "game/character/BoostDestroyer.h"
 #include "game/character/CameraController.h"
+#include "game/character/CameraFloor.h"
 #include "game/character/CharacterAnimationController.h"
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterState.h"
@@ -313,10 +314,16 @@ CameraController* BuildRunCamera(float clearBehind, bool scenery) {
     GameObject* spawn = GameObject::Create("SpawnTriggerPoint", &ct);
     spawn->transform().SetPosition({-12.0f, 0.02f, 0.0f});
     GameObject* follow = GameObject::Create("StartFollowingTrigger", &ct);
-    GameObject* outOfBounds = GameObject::Create("OutOfBounds", &ct);
+    // Below the view, solid, so that the hero's feet land on it: that marks him dead and ends the
+    // fall. It keeps to the camera's height but follows it sideways only now and then (80 units
+    // wide, it covers the widest view with 10 to spare on each side).
+    GameObject* outOfBounds = GameObject::Create("OutOfBounds");
     outOfBounds->SetLayer(LayersInfo::WhatIsOutOfBounds);
-    outOfBounds->transform().SetLocalPosition({0.0f, -RunTuning::cameraSize - 4.5f, 10.0f});
-    // Solid, so that the hero's feet land on it: that marks him dead and ends the fall.
+    auto* floor = outOfBounds->AddComponent<CameraFloor>();
+    floor->Camera = &ct;
+    floor->Offset = {0.0f, -RunTuning::cameraSize - 4.5f, 10.0f};
+    floor->Slack = 10.0f;
+    outOfBounds->transform().SetPosition(ct.position() + floor->Offset);
     AddBox(*outOfBounds, {80.0f, 2.0f}, {0.0f, 0.0f}, false);
     // The track's marks ride with the camera: patterns are built ahead and cleared behind.
     GameObject* buildAhead = GameObject::Create("SpawnTrigger", &ct);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
+#include "game/world/IRecyclable.h"
 #include "game/world/Platform.h"
 
 namespace engine {
@@ -10,7 +11,7 @@ class GameObject;
 } // namespace engine
 
 /// A platform that shakes until the hero first lands on it and then drops away to its target.
-class FallingPlatform : public Platform {
+class FallingPlatform : public Platform, public IRecyclable {
 public:
     // Set on the template.
     /// Where the falling part goes, in its local coordinates.
@@ -28,6 +29,7 @@ public:
     void SetAnimState(bool state);
 
     void Start() override;
+    void Recycle() override { _isFalling = false; }
 
 private:
     bool _isFalling = false;

@@ -3,6 +3,7 @@
 #include "game/world/PickUpType.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 struct Prefab;
@@ -17,4 +18,10 @@ public:
     virtual const engine::Prefab* GetSpawnObject(PickUpType type) = 0;
     /// A fresh copy of the factory asset, with its random state as at the start of a run.
     virtual std::unique_ptr<IPickUpObjectFactory> Clone() const = 0;
+    /// Adds to out every template GetSpawnObject may give for a kind, without drawing anything
+    /// (the spawn controller builds copies ahead of time). By default none.
+    virtual void PrefabsFor(PickUpType type, std::vector<const engine::Prefab*>& out) const {
+        (void)type;
+        (void)out;
+    }
 };

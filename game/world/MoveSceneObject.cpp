@@ -9,20 +9,35 @@ void Start(MovementType type, engine::GameObject& target, engine::Vector3 target
            float speed) {
     if (type != MovementType::Loop && type != MovementType::OneTime)
         return;
-    engine::TweenOptions o;
-    o.name = MoveSceneObject::MoveTweenName(target);
+    engine::TweenOptions& o = MoveSceneObject::MoveOptions(target);
     o.time = time;
     o.speed = speed;
     o.isLocal = true;
     o.easeType = engine::EaseType::easeInOutCubic;
     o.loopType = type == MovementType::Loop ? engine::LoopType::pingPong : engine::LoopType::none;
-    engine::Tween::MoveTo(target, targetPos, std::move(o));
+    engine::Tween::MoveTo(target, targetPos, o);
 }
 
 } // namespace
 
 std::string MoveSceneObject::MoveTweenName(const engine::GameObject& target) {
     return target.name() + "_move";
+}
+
+engine::TweenOptions& MoveSceneObject::MoveOptions(const engine::GameObject& target) {
+    // One record for every move the track starts (main thread only): its name keeps its room, so
+    // starting a move allocates nothing once the longest name has been seen.
+    static engine::TweenOptions options;
+    options.name.assign(target.name()).append("_move");
+    options.time = 1.0f;
+    options.speed = 0.0f;
+    options.delay = 0.0f;
+    options.easeType = engine::EaseType::linear;
+    options.loopType = engine::LoopType::none;
+    options.ignoreTimeScale = false;
+    options.isLocal = false;
+    options.onComplete = nullptr;
+    return options;
 }
 
 void MoveSceneObject::TweenMoveTo(MovementType type, engine::GameObject* target, engine::Vector3 targetPos,

@@ -7,7 +7,8 @@
 
 namespace engine {
 class GameObject;
-}
+struct TweenOptions;
+} // namespace engine
 
 /// Named move tweens of platforms and obstacles: the local position of an object goes to a target
 /// with ease-in-out cubic easing, once (OneTime) or back and forth without end (Loop). The tween
@@ -23,4 +24,7 @@ public:
 
     /// The name of an object's move tween.
     static std::string MoveTweenName(const engine::GameObject& target);
+    /// Default options named for an object's move tween, in a record shared by every caller and
+    /// valid until the next call; the tween copies what it needs.
+    static engine::TweenOptions& MoveOptions(const engine::GameObject& target);
 };

@@ -4,6 +4,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "game/world/IRecyclable.h"
 #include "game/world/MovementType.h"
 #include "game/world/ObsticleData.h"
 #include "game/world/Platform.h"
@@ -24,7 +25,7 @@ class SpawnPoint;
 /// A platform whose moving part slides to a target once or back and forth, from the start or when
 /// the hero's action trigger reaches its trigger, and carries the hero standing on it. The ferry
 /// kind (StopPlayerMovement) stops the hero and carries him to the target at his own running speed.
-class MovingPlatform : public Platform {
+class MovingPlatform : public Platform, public IRecyclable {
 public:
     // Set on the template or by Rebuild.
     engine::Ref<engine::GameObject> PlatformObj;
@@ -64,6 +65,7 @@ public:
     CharacterState* characterState() const { return _characterState.get(); }
 
     void Start() override;
+    void Recycle() override { _characterState = nullptr; }
 
 private:
     engine::Routine MoveTowards();

@@ -13,11 +13,10 @@ void ObjectPingPong::Start() {
 void ObjectPingPong::StartMoving() {
     if (!targetPos)
         return;
-    engine::TweenOptions o;
-    o.name = MoveSceneObject::MoveTweenName(gameObject());
+    engine::TweenOptions& o = MoveSceneObject::MoveOptions(gameObject());
     o.time = Time;
     o.isLocal = false; // the world position, not the local one
     o.easeType = engine::EaseType::easeInOutCubic;
     o.loopType = engine::LoopType::pingPong;
-    engine::Tween::MoveTo(gameObject(), targetPos->position(), std::move(o));
+    engine::Tween::MoveTo(gameObject(), targetPos->position(), o);
 }

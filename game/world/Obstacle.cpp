@@ -15,7 +15,19 @@ void Obstacle::Rebuild(const ObsticleDeserializedInfo&, engine::Vector2 pos) {
     transform().SetLocalPosition({pos.x, pos.y, p.z});
 }
 
-void Obstacle::DestroyThis() { engine::Object::Destroy(&gameObject()); }
+void Obstacle::DestroyThis() {
+    if (!_keepForReuse) {
+        engine::Object::Destroy(&gameObject());
+        return;
+    }
+    // When a destruction would have happened: what else meets it in this frame still finds it.
+    StartRoutine(HideAtEndOfFrame());
+}
+
+engine::Routine Obstacle::HideAtEndOfFrame() {
+    co_await engine::WaitForEndOfFrame{};
+    gameObject().SetActive(false);
+}
 
 void Obstacle::PlayAnimation() {
     if (ObstclAnimator)

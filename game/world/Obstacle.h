@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "game/world/ObstacleType.h"
 
@@ -26,8 +27,14 @@ public:
     /// Authoring: puts the obstacle at its local position in the pattern.
     virtual void Rebuild(const ObsticleDeserializedInfo& info, engine::Vector2 pos);
 
-    /// Destroys the obstacle's object (at the end of the frame).
+    /// Destroys the obstacle's object (at the end of the frame); one of a pooled pattern is only
+    /// deactivated then, to come back when its pattern is used again.
     void DestroyThis();
+    /// Set by the pattern pool on the obstacles of the patterns it keeps.
+    bool _keepForReuse = false;
     /// Starts the reaction animation, if there is one.
     void PlayAnimation();
+
+private:
+    engine::Routine HideAtEndOfFrame();
 };

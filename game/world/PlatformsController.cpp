@@ -9,8 +9,10 @@
 #include "game/run/GameController.h"
 #include "game/world/DifficultyInfo.h"
 #include "game/world/Pattern.h"
+#include "game/world/SpawnController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -68,7 +70,37 @@ PatternTemplateRef PlatformsController::Pick(const std::vector<PatternTemplateRe
     return from[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(from.size())))];
 }
 
+void PlatformsController::ReservePickUps() const {
+    SpawnController* spawner = SpawnController::GetInstance();
+    if (spawner == nullptr)
+        return;
+    // Per kind, what the richest pattern asks for, times the patterns on the track that hold
+    // pick-ups at once (taken ones stay with their pattern until it is cleared).
+    constexpr int kPatternsHoldingPickUps = 2;
+    std::map<PickUpType, int> most;
+    for (const PatternTemplateRef& t : _toPrepare) {
+        std::map<PickUpType, int> count;
+        for (const auto* points : {&t->spawnPoints, &t->lateSpawnPoints})
+            for (const PatternTemplate::SpawnPointPart& s : *points)
+                ++count[s.info.WhatToSpawn];
+        for (const PatternTemplate::PlatformPart& p : t->platforms)
+            for (const PatternTemplate::SpawnPointPart& s : p.spawnPoints)
+                ++count[s.info.WhatToSpawn];
+        for (const auto& [type, n] : count)
+            most[type] = std::max(most[type], n);
+    }
+    for (const auto& [type, n] : most)
+        spawner->Reserve(type, n * kPatternsHoldingPickUps);
+}
+
 void PlatformsController::RunStart() {
+    _toPrepare.clear();
+    _prepared = 0;
+    for (const auto* list : {&EasyPatterns, &MediumPatterns, &HardPatterns, &RewardPatterns, &TestPatterns})
+        for (const PatternTemplateRef& t : *list)
+            if (t && std::find(_toPrepare.begin(), _toPrepare.end(), t) == _toPrepare.end())
+                _toPrepare.push_back(t);
+    ReservePickUps();
     if (StartingPattern)
         SpawnPatern(StartingPattern, 0.0f, false);
     // The first random pattern is neither taken from the pool nor counted in the rotation.
@@ -85,8 +117,7 @@ void PlatformsController::RunStart() {
 }
 
 void PlatformsController::SpawnPatern(const PatternTemplateRef& pattern, float x, bool needSpawnPickUp) {
-    engine::GameObject* go = pattern->Instantiate(PatternsHolder.get());
-    Pattern* instance = go != nullptr ? go->GetComponent<Pattern>() : nullptr;
+    Pattern* instance = _pool.Take(*pattern, PatternsHolder.get());
     if (instance == nullptr) {
         engine::Log::Error("[PlatformsController] " + pattern->file + " made no pattern");
         return;
@@ -134,12 +165,25 @@ void PlatformsController::Update() {
         return;
     // Instances destroyed by something else are forgotten.
     std::erase_if(_existingPatterns, [](const engine::Ref<Pattern>& p) { return !p; });
+    bool changed = false;
     if (!_existingPatterns.empty() && SpawnPoint &&
-        _existingPatterns.back()->PositionX() <= SpawnPoint->transform().position().x)
+        _existingPatterns.back()->PositionX() <= SpawnPoint->transform().position().x) {
         SpawnRandomPatern();
+        changed = true;
+    }
     if (!_existingPatterns.empty() && DestroyTrigger &&
         _existingPatterns.front()->PositionX() < DestroyTrigger->position().x) {
-        engine::Object::Destroy(&_existingPatterns.front()->gameObject());
+        _pool.Give(*_existingPatterns.front());
         _existingPatterns.erase(_existingPatterns.begin());
+        changed = true;
+    }
+    // The pool gets copies of every template early in the run, one a frame and not in a frame
+    // that already placed or cleared one, so that placing a pattern later builds nothing. Two of
+    // each: a new rotation or difficulty may pick a template whose last copy is still in view.
+    constexpr int kCopies = 2;
+    while (!changed && _prepared < kCopies * _toPrepare.size()) {
+        const std::size_t i = _prepared++;
+        changed = _pool.Prepare(*_toPrepare[i % _toPrepare.size()], PatternsHolder.get(),
+                                1 + static_cast<int>(i / _toPrepare.size()));
     }
 }

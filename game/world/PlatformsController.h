@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/world/PatternDifficulty.h"
+#include "game/world/PatternPool.h"
 #include "game/world/PatternTemplate.h"
 
 #include <array>
@@ -60,6 +61,8 @@ public:
     int maxDifficulty() const { return _maxDifficulty; }
     /// Patterns placed so far in this run, by PatternDifficulty (Easy .. Reward).
     const std::array<int, 5>& placedByDifficulty() const { return _placed; }
+    /// Where cleared patterns wait to be placed again.
+    const PatternPool& pool() const { return _pool; }
 
     void Awake() override;
     void Update() override;
@@ -67,6 +70,8 @@ public:
 
 private:
     void RunStart();
+    /// Asks the spawner to keep ready the pick-ups the templates to prepare ask for.
+    void ReservePickUps() const;
     void SpawnPatern(const PatternTemplateRef& pattern, float x, bool needSpawnPickUp);
     void SpawnRandomPatern();
     static PatternTemplateRef Pick(const std::vector<PatternTemplateRef>& from);
@@ -74,8 +79,13 @@ private:
     std::vector<PatternTemplateRef> _currentPatterns;
     std::vector<PatternTemplateRef> _usedPatterns;
     std::vector<engine::Ref<Pattern>> _existingPatterns;
+    /// Every template the run may place, built one a frame into the pool in the run's first
+    /// frames (see Update).
+    std::vector<PatternTemplateRef> _toPrepare;
+    std::size_t _prepared = 0;
     bool _gameStarted = false;
     int _maxDifficulty = 0;
     bool _subscribed = false;
     std::array<int, 5> _placed{};
+    PatternPool _pool;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/world/IRecyclable.h"
 
 namespace engine {
 class SpriteRenderer;
@@ -12,7 +13,7 @@ class Transform;
 /// A platform over a gap that only the hero's save collider (on while he is boosted or
 /// invincible) brings out: its sprite's object, and with it the solid surface, is hidden until
 /// then, and fades with the hero's distance once shown.
-class SavePlatform final : public engine::Component {
+class SavePlatform final : public engine::Component, public IRecyclable {
 public:
     // Set on the template.
     engine::Ref<engine::SpriteRenderer> _sprite;
@@ -23,6 +24,10 @@ public:
     float initialDistance() const { return _initialDistance; }
 
     void OnTriggerEnter2D(engine::Collider2D& other) override;
+    void Recycle() override {
+        _initialDistance = 0.0f;
+        _target = nullptr;
+    }
 
 private:
     engine::Routine ChangeAlpha();

@@ -174,3 +174,15 @@ TEST(AnimatorController, MalformedControllersNameTheFileAndTheEntry) {
         EXPECT_NE(r.error().find(named), std::string::npos) << r.error();
     }
 }
+
+TEST_F(AnimatorTest, ResetStateGoesBackToTheDefaultStateWithDefaultParameters) {
+    animator->SetBool("shake", true);
+    Seconds(0.2f);
+    ASSERT_TRUE(animator->IsInState("Shake"));
+    animator->ResetState();
+    EXPECT_TRUE(animator->IsInState("Idle"));
+    EXPECT_FALSE(animator->GetBool("shake"));
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+    Seconds(0.2f); // the bool is back at false: it stays
+    EXPECT_TRUE(animator->IsInState("Idle"));
+}

@@ -199,3 +199,32 @@ TEST_F(TweenTest, TableFormDrivesTheSameTweensAndRejectsBadOptions) {
     EXPECT_FALSE(Tween::MoveTo(*obj, {{"time", 1.0f}}));
     EXPECT_EQ(Tween::Count(*obj), 0);
 }
+
+TEST_F(TweenTest, AReusedRecordCarriesOnlyTheNewTweensOptions) {
+    // The first tween ends and its record is reused by the second: the old name, completion and
+    // start point must not carry over.
+    int firstDone = 0, secondDone = 0;
+    TweenOptions o;
+    o.name = "a fairly long first tween name";
+    o.time = 0.1f;
+    o.onComplete = [&firstDone] { ++firstDone; };
+    Tween::MoveTo(*obj, {1, 0, 0}, o);
+    Seconds(0.2f);
+    ASSERT_EQ(firstDone, 1);
+    TweenOptions second;
+    second.name = "second";
+    second.time = 0.5f;
+    second.isLocal = true;
+    second.onComplete = [&secondDone] { ++secondDone; };
+    Tween::MoveTo(*obj, {1, 2, 0}, second);
+    Tween::StopByName(*obj, o.name); // the old name stops nothing
+    EXPECT_EQ(Tween::Count(*obj), 1);
+    Seconds(0.25f);
+    EXPECT_GT(obj->transform().position().y, 0.1f);
+    EXPECT_LT(obj->transform().position().y, 1.9f);
+    EXPECT_FLOAT_EQ(obj->transform().position().x, 1.0f); // from where the first one ended
+    Seconds(0.5f);
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondDone, 1);
+    EXPECT_FLOAT_EQ(obj->transform().position().y, 2.0f);
+}

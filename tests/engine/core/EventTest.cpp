@@ -72,3 +72,23 @@ TEST_F(EventTest, DestroyedOwnersAreSkipped) {
     e.Invoke(2); // would touch freed memory if the owner were not skipped
     EXPECT_EQ(owned, 1);
 }
+
+TEST_F(EventTest, AReusedListenerEntryForgetsItsFormerOwner) {
+    // Entries of removed listeners are reused: the next listener must not inherit the former
+    // owner's life (skipped when that one is destroyed) nor its method.
+    Event<int> e;
+    auto* gone = GameObject::Create("gone")->AddComponent<ListeningComponent>();
+    auto* stays = GameObject::Create("stays")->AddComponent<ListeningComponent>();
+    Listener plain;
+    e.Add(gone, &ListeningComponent::On);
+    e.Remove(gone, &ListeningComponent::On);
+    e.Add(stays, &ListeningComponent::On); // takes the freed entry
+    Object::DestroyImmediate(&gone->gameObject());
+    e.Invoke(1);
+    EXPECT_EQ(stays->calls, 1);
+    e.Remove(stays, &ListeningComponent::On);
+    e.Add(&plain, &Listener::Other);
+    e.Invoke(2);
+    EXPECT_EQ(stays->calls, 1);
+    EXPECT_EQ(plain.got, std::vector<int>{-2});
+}

@@ -262,3 +262,18 @@ TEST_F(GameObjectTest, OperationsAreCalledByName) {
     EXPECT_FALSE(go->SendMessage("Nope"));
     EXPECT_EQ(op->calls, 2);
 }
+
+TEST_F(GameObjectTest, ResetStartRunsStartAgainAfterTheNextActivation) {
+    GameObject* go = GameObject::Create("a");
+    auto* r = go->AddComponent<Recorder>();
+    Application::RunFrame();
+    go->SetActive(false);
+    g_calls.clear();
+    r->ResetStart();
+    Application::RunFrame(); // inactive: nothing
+    EXPECT_TRUE(g_calls.empty());
+    go->SetActive(true);
+    Application::RunFrame();
+    Application::RunFrame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnEnable", "a.Start", "a.Update", "a.Update"}));
+}

@@ -259,3 +259,37 @@ TEST_F(Physics2DModuleTest, DynamicBodyParentedToAMovingPlatformIsCarried) {
     EXPECT_NEAR(carried.hero->velocity().x, 0.0f, 0.05f); // moved with the parent, not flung
     EXPECT_NEAR(control.hero->transform().position().x, 20.0f, 0.1f);
 }
+
+namespace {
+
+/// Hears enters and exits only.
+class EnterExitOnly : public Component {
+public:
+    int enters = 0, exits = 0;
+    void OnTriggerEnter2D(Collider2D&) override { ++enters; }
+    void OnTriggerExit2D(Collider2D&) override { ++exits; }
+};
+
+} // namespace
+
+TEST_F(Physics2DModuleTest, StaysReachAListenerOnTheBodysObjectWhenTheCollidersListenToNothing) {
+    // The stays of a pair are skipped only when no side would hear them: here the colliders'
+    // own objects hear none, and the body's object does.
+    GameObject* zone = Box("zone", 0.0f, 0.0f, 2.0f, 2.0f);
+    zone->GetComponent<Collider2D>()->SetIsTrigger(true);
+    auto* quiet = zone->AddComponent<EnterExitOnly>();
+    GameObject* body = GameObject::Create("body");
+    body->AddComponent<Recorder>();
+    auto* rb = body->AddComponent<Rigidbody2D>();
+    rb->SetGravityScale(0.0f);
+    GameObject* part = GameObject::Create("part", &body->transform());
+    part->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
+    Steps(5);
+    EXPECT_EQ(quiet->enters, 1);
+    EXPECT_EQ(Count("body.TriggerEnter:zone"), 1);
+    EXPECT_EQ(Count("body.TriggerStay:zone"), 4);
+    body->transform().SetPosition({5.0f, 0.0f, 0.0f});
+    Steps(1);
+    EXPECT_EQ(quiet->exits, 1);
+    EXPECT_EQ(Count("body.TriggerExit:zone"), 1);
+}

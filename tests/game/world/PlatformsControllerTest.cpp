@@ -195,10 +195,28 @@ TEST_F(PlatformsControllerTest, OneFramePassingTwoPatternsBehindClearsOnlyTheFir
     engine::Ref<Pattern> first = placed[0], second = placed[1];
     clearBehind->transform().SetPosition({second->PositionX() + 1.0f, 0, 0});
     engine::Application::RunFrame();
-    EXPECT_FALSE(first);
-    EXPECT_TRUE(second);
+    // A cleared pattern is kept, inactive, for the next placing of its template.
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->gameObject().activeSelf());
+    EXPECT_TRUE(second->gameObject().activeSelf());
     EXPECT_EQ(track->existingPatterns().size(), 2u);
     engine::Application::RunFrame();
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(second->gameObject().activeSelf());
     EXPECT_EQ(track->existingPatterns().size(), 1u);
+}
+
+TEST_F(PlatformsControllerTest, EveryTemplateIsBuiltTwiceEarlyAndPlacingThenReusesThem) {
+    Begin(TutorialState::End);
+    const int atStart = track->pool().builtCount();
+    // One copy a frame: 20 templates of the pools, two copies each, besides those on the track.
+    engine::Application::RunFrames(60);
+    const int prepared = track->pool().builtCount();
+    EXPECT_EQ(prepared, 40 + 1); // the starting pattern is not among the pools' templates
+    EXPECT_GT(prepared, atStart);
+    for (int i = 0; i < 12; ++i) {
+        clearBehind->transform().SetPosition({track->existingPatterns().front()->PositionX() + 0.5f, 0, 0});
+        AppendOne();
+    }
+    EXPECT_EQ(track->pool().builtCount(), prepared);
+    EXPECT_GE(track->pool().reusedCount(), 12);
 }
