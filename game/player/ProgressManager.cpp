@@ -5,10 +5,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WallClock.h"
+#include "engine/net/Network.h"
 #include "game/player/PlayerPrefsGameDataSerializer.h"
 #include "game/player/PlayerPrefsRecordStore.h"
 #include "game/player/PlayerPrefsSerializer.h"
 #include "game/remote_config/FirebaseRemoteConfig.h"
+#include "game/remote_config/RemoteConfigService.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +23,7 @@ namespace {
 using Services::RemoteConfigs::FirebaseRemoteConfig;
 using Services::RemoteConfigs::GameData;
 using Services::RemoteConfigs::IRemoteConfig;
+using Services::RemoteConfigs::RemoteConfigService;
 using ZorvGames::InnerPlayer::PlayerData;
 using ZorvGames::Utilities::Serializer::IDataSerializer;
 using ZorvGames::Utilities::Serializer::PlayerPrefsGameDataSerializer;
@@ -39,6 +42,10 @@ struct ManagerState {
     bool isDataDirty = false;
     /// The store holds the current record of a player with no account id yet.
     bool keptWithoutId = false;
+    /// Listens for the network while the balance record came from the stored values only.
+    engine::EventToken remoteRetry;
+    /// The service the provider made here was built over.
+    std::shared_ptr<RemoteConfigService> providerService;
 };
 
 ManagerState& S() {
@@ -51,6 +58,44 @@ IDataSerializer<GameData>& RemoteConfigSerializer() {
     if (!s.remoteConfigSerializer)
         s.remoteConfigSerializer = std::make_unique<PlayerPrefsGameDataSerializer<GameData>>();
     return *s.remoteConfigSerializer;
+}
+
+// Asks the provider for the balance record. An answer given while the network looked unreachable
+// comes from the stored values only; at start-up that is usual (the first reachability check of
+// the cloud has not answered yet), so the request is made again once, when the network appears.
+void RequestRemoteBalance() {
+    ManagerState& s = S();
+    const std::shared_ptr<RemoteConfigService> service = RemoteConfigService::DefaultInstance();
+    const bool answeredOffline = !service || !service->IsNetworkReachable();
+    // The player's record (and so this manager) may be read before the cloud is set up; a
+    // provider made then over the offline service is made again over the cloud's.
+    if (!s.remoteConfigProvider || (s.providerService && s.providerService != service)) {
+        s.remoteConfigProvider = std::make_unique<FirebaseRemoteConfig<GameData>>(service);
+        s.providerService = service;
+    }
+    s.remoteStatus = ProgressManager::RemoteStatus::WORKING;
+    s.remoteConfigProvider->GetRemotes(
+        *s.gameData,
+        [](const GameData& fetched) {
+            S().remoteStatus = ProgressManager::RemoteStatus::SUCCESS;
+            ProgressManager::SetGameData(fetched);
+            ProgressManager::onFetchedRemoteConfigs.Invoke();
+            engine::Log::Warning(" Fetched : + " + fetched.ToJson());
+        },
+        [](const std::string& message) {
+            S().remoteStatus = ProgressManager::RemoteStatus::FAILURE;
+            engine::Log::Error(message);
+            ProgressManager::onFetchedRemoteConfigs.Invoke();
+        });
+    if (answeredOffline && !s.remoteRetry) {
+        s.remoteRetry = engine::Network::ReachabilityChanged().Add([](bool reachable) {
+            if (!reachable)
+                return;
+            engine::Network::ReachabilityChanged().Remove(S().remoteRetry);
+            S().remoteRetry = {};
+            RequestRemoteBalance();
+        });
+    }
 }
 
 engine::GameObject& RootOf(engine::GameObject& object) {
@@ -321,22 +366,7 @@ GameData& ProgressManager::gameData() {
         CheckBalanceValues(*s.gameData, "stored");
     else
         s.gameData.emplace();
-    if (!s.remoteConfigProvider)
-        s.remoteConfigProvider = std::make_unique<FirebaseRemoteConfig<GameData>>();
-    s.remoteStatus = RemoteStatus::WORKING;
-    s.remoteConfigProvider->GetRemotes(
-        *s.gameData,
-        [](const GameData& fetched) {
-            S().remoteStatus = RemoteStatus::SUCCESS;
-            SetGameData(fetched);
-            onFetchedRemoteConfigs.Invoke();
-            engine::Log::Warning(" Fetched : + " + fetched.ToJson());
-        },
-        [](const std::string& message) {
-            S().remoteStatus = RemoteStatus::FAILURE;
-            engine::Log::Error(message);
-            onFetchedRemoteConfigs.Invoke();
-        });
+    RequestRemoteBalance();
     // The provider may have answered at once (no network) and replaced the record.
     return *s.gameData;
 }
@@ -354,6 +384,8 @@ void ProgressManager::Reset() {
     ManagerState& s = S();
     if (engine::Component* host = s.host.get())
         host->StopAllRoutines();
+    if (s.remoteRetry)
+        engine::Network::ReachabilityChanged().Remove(s.remoteRetry);
     s = ManagerState{};
     OnLastTimeChanged.Clear();
     OnDataChanged.Clear();

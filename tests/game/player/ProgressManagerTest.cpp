@@ -7,6 +7,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/net/Network.h"
 #include "game/remote_config/RemoteConfigService.h"
 #include "tests/game/remote_config/InMemoryRemoteConfigService.h"
 #include "tests/support/EngineTest.h"
@@ -429,6 +430,32 @@ TEST_F(ProgressManagerTest, FirstGameDataReadAnswersFromTheStoreAndOneRemoteRequ
     ProgressManager::Reset();
     EXPECT_EQ(ProgressManager::gameData().maxLeaderbordItems, 30);
     EXPECT_EQ(_remote->fetchCount, 2);
+}
+
+TEST_F(ProgressManagerTest, ABalanceRecordReadWhileTheNetworkWasAwayIsAskedForOnceMoreWhenItComes) {
+    // The record is read before the cloud's service is in place, as the start-up does.
+    RemoteConfigService::SetDefaultInstance(nullptr);
+    _remote->serverValues = {{"maxLeaderbordItems", "60"}};
+    EXPECT_EQ(ProgressManager::gameData().maxLeaderbordItems, 20);
+    EXPECT_EQ(ProgressManager::CurrentRemoteStatus(), ProgressManager::RemoteStatus::SUCCESS);
+
+    RemoteConfigService::SetDefaultInstance(_remote);
+    EXPECT_EQ(_remote->fetchCount, 0);
+    engine::Network::ForceReachability(true);
+    engine::Network::DispatchReachabilityChanges();
+    EXPECT_EQ(_remote->fetchCount, 1) << "the network's arrival asks the service";
+    _remote->CompleteFetch(RemoteConfigService::FetchOutcome{});
+    engine::Application::RunFrame();
+    EXPECT_EQ(ProgressManager::gameData().maxLeaderbordItems, 60);
+
+    // Only once: a later loss and return of the network asks nothing more.
+    engine::Network::ForceReachability(false);
+    engine::Network::DispatchReachabilityChanges();
+    engine::Network::ForceReachability(true);
+    engine::Network::DispatchReachabilityChanges();
+    EXPECT_EQ(_remote->fetchCount, 1);
+    engine::Network::ForceReachability(std::nullopt);
+    engine::Network::DispatchReachabilityChanges();
 }
 
 TEST_F(ProgressManagerTest, RemoteErrorKeepsTheBalanceRecordAndReportsFailure) {
