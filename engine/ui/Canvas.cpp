@@ -28,6 +28,19 @@ Canvas::~Canvas() {
     all.pop_back();
 }
 
+void Canvas::SetOverrideSorting(bool value) {
+    if (value == _overrideSorting)
+        return;
+    _overrideSorting = value;
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->MarkLayoutDirty();
+}
+
+void Canvas::OnEnable() {
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->MarkLayoutDirty();
+}
+
 float Canvas::scaleFactor() const {
     if (!isRootCanvas() || _overrideSorting) {
         if (Canvas* parent = parentCanvas())
