@@ -1,7 +1,6 @@
 #include "game/autopilot/RunPlanner.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <span>
 
@@ -91,9 +90,7 @@ void RunPlanner::Prepare(const TrackSensor& world) const {
     StepBoxes& p = _steps;
     p.world = &world;
     p.dt = model.dt;
-    p.movingCount = 0;
-    p.movingSurfaces = 0;
-    p.movingHazards = {};
+    p.surfaceCount = p.hazardCount = p.movingCount = 0;
     p.filledSteps = 0;
     p.lowestStill = 1e9f;
     for (int i = 0; i < world.count(); ++i) {
@@ -112,47 +109,19 @@ void RunPlanner::Prepare(const TrackSensor& world) const {
         const bool moves = b.motion == TrackSensor::Motion::Straight && !b.fallsWhenLanded &&
                            (b.velocity.x != 0.0f || b.velocity.y != 0.0f);
         part.ahead = At(b, 0.0f, false);
-        if (moves) {
-            if (p.movingCount < StepBoxes::kMaxMoving) {
-                part.column = static_cast<std::int8_t>(p.movingCount);
-                p.moving[static_cast<std::size_t>(p.movingCount++)] = static_cast<std::uint8_t>(i);
-            } else {
-                part.column = -2; // beyond the columns: worked out at each step
-            }
-            if (b.kind == TrackSensor::Kind::Hazard)
-                p.movingHazards.bits[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-            else if (i < 64)
-                p.movingSurfaces |= std::uint64_t{1} << i;
+        if (moves && p.movingCount < StepBoxes::kMaxMoving) {
+            part.column = static_cast<std::int8_t>(p.movingCount);
+            p.moving[static_cast<std::size_t>(p.movingCount++)] = static_cast<std::uint8_t>(i);
+        } else if (moves) {
+            part.column = -2; // beyond the columns: worked out at each step
         }
-        if (b.kind == TrackSensor::Kind::Surface && b.motion == TrackSensor::Motion::Still)
-            p.lowestStill = std::min(p.lowestStill, b.box.top);
-    }
-    // The grid of still bodies: half-unit cells over the stretch the look-ahead can cover (from a
-    // little behind the hero to past what the sensor has seen); bodies beyond its ends fall
-    // into its end cells.
-    p.cellWidth = 0.5f;
-    p.cellsPerUnit = 2.0f;
-    p.cellCount = StepBoxes::kCells;
-    p.cellOrigin = world.reach() - 18.0f;
-    for (int c = 0; c < p.cellCount; ++c) {
-        p.cellSurfaces[static_cast<std::size_t>(c)] = 0;
-        p.cellHazards[static_cast<std::size_t>(c)] = {};
-    }
-    constexpr float kSlack = 0.01f;
-    for (int i = 0; i < world.count(); ++i) {
-        const TrackSensor::Body& b = world.body(i);
-        if (p.parts[static_cast<std::size_t>(i)].column != -1 ||
-            (b.kind == TrackSensor::Kind::Surface && i >= 64))
-            continue;
-        int first = 0, last = 0;
-        const TrackBox& box = p.parts[static_cast<std::size_t>(i)].ahead;
-        p.Cells(box.left - kSlack, box.right + kSlack, first, last);
-        for (int c = first; c <= last; ++c) {
-            if (b.kind == TrackSensor::Kind::Hazard)
-                p.cellHazards[static_cast<std::size_t>(c)].bits[static_cast<std::size_t>(i / 64)] |=
-                    std::uint64_t{1} << (i % 64);
-            else
-                p.cellSurfaces[static_cast<std::size_t>(c)] |= std::uint64_t{1} << i;
+        if (!part.surface) {
+            p.hazards[static_cast<std::size_t>(p.hazardCount++)] = static_cast<std::uint8_t>(i);
+        } else {
+            if (i < 64)
+                p.surfaces[static_cast<std::size_t>(p.surfaceCount++)] = static_cast<std::uint8_t>(i);
+            if (b.motion == TrackSensor::Motion::Still)
+                p.lowestStill = std::min(p.lowestStill, b.box.top);
         }
     }
 }
@@ -204,7 +173,7 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
     float walkOffY = walkedOff ? start.walkedOffY : y;
     std::uint64_t passing = 0; // surfaces he is passing through from below or the side
     // When each falling platform began to fall (or will, once he lands on it).
-    std::array<float, 64> fallStart{};
+    std::array<float, 64> fallStart; // set below for every body it is read for
     int startUnder = -1;
     std::uint64_t againstAtStart = 0; // block walls he already stands against
     float blockedFor = 0.0f;
@@ -298,17 +267,8 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
         bool wall = false;
         if (prepared.movingCount > 0 && step > prepared.filledSteps)
             FillSteps(step);
-        // Only the surfaces that can be under or beside his feet, in the sensor's order: for the
-        // others (not over his feet) there is nothing to do but forget they were being passed.
-        int firstCell = 0, lastCell = 0;
-        prepared.Cells(feet.left, feet.right, firstCell, lastCell);
-        // (The surface he started on is followed as it moves under him.)
-        std::uint64_t near = prepared.movingSurfaces | (startUnder >= 0 ? std::uint64_t{1} << startUnder : 0);
-        for (int c = firstCell; c <= lastCell; ++c)
-            near |= prepared.cellSurfaces[static_cast<std::size_t>(c)];
-        passing &= near;
-        for (std::uint64_t left = near; left != 0; left &= left - 1) {
-            const int i = std::countr_zero(left);
+        for (int k = 0; k < prepared.surfaceCount; ++k) {
+            const int i = prepared.surfaces[static_cast<std::size_t>(k)];
             const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
             if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
                 continue; // fallen away
@@ -389,30 +349,23 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
         const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
                                 x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
         bool hit = false;
-        // Only the hazards near enough to be looked at (the others are passed over below).
-        prepared.Cells(hitFeet.left - 1.0f - 0.01f, hitFeet.right + 1.0f + 0.01f, firstCell, lastCell);
-        StepBoxes::Set nearHazards = prepared.movingHazards;
-        for (int c = firstCell; c <= lastCell; ++c)
-            for (std::size_t w = 0; w < 2; ++w)
-                nearHazards.bits[w] |= prepared.cellHazards[static_cast<std::size_t>(c)].bits[w];
-        for (std::size_t w = 0; w < 2 && !hit; ++w)
-            for (std::uint64_t left = nearHazards.bits[w]; left != 0; left &= left - 1) {
-                const int i = static_cast<int>(w) * 64 + std::countr_zero(left);
-                const TrackBox box = BoxAt(i, step, t, false);
-                if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
-                    continue;
-                if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
-                    hit = true;
-                    break;
-                }
-                float gap = std::max(0.0f, Gap(hitFeet, box));
-                if (upperOn)
-                    gap = std::min(gap, std::max(0.0f, Gap(hitUpper, box)));
-                if (gap < out.clearance) {
-                    out.clearance = gap;
-                    out.hazardClose = true;
-                }
+        for (int k = 0; k < prepared.hazardCount; ++k) {
+            const int i = prepared.hazards[static_cast<std::size_t>(k)];
+            const TrackBox box = BoxAt(i, step, t, false);
+            if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
+                continue;
+            if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
+                hit = true;
+                break;
             }
+            float gap = std::max(0.0f, Gap(hitFeet, box));
+            if (upperOn)
+                gap = std::min(gap, std::max(0.0f, Gap(hitUpper, box)));
+            if (gap < out.clearance) {
+                out.clearance = gap;
+                out.hazardClose = true;
+            }
+        }
         const PlanOutcome::End end = hit          ? PlanOutcome::End::Hit
                                      : y < deathY ? PlanOutcome::End::Fall
                                      : wall       ? PlanOutcome::End::Wall

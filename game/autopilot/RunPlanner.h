@@ -3,7 +3,6 @@
 #include "game/autopilot/TrackSensor.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 /// The hero's running and jumping as the physics makes them, for the autopilot to look ahead:
@@ -127,7 +126,6 @@ private:
     struct StepBoxes {
         static constexpr int kMaxSteps = 256;
         static constexpr int kMaxMoving = 32;
-        static constexpr int kCells = 64;
         /// A body as the look-ahead needs it: its box now, and where it counts in the look-ahead:
         /// the same box at every step, or (column >= 0) a column of boxes, one per step.
         struct Part {
@@ -140,24 +138,14 @@ private:
             bool surface = false;
             float fallingFor = -1.0f;
         };
-        /// Sets of bodies by index, one bit each (hazards may be any of the sensor's bodies;
-        /// surfaces are only ever among the first 64).
-        struct Set {
-            std::array<std::uint64_t, 2> bits{};
-        };
         const TrackSensor* world = nullptr;
         float dt = 0.0f;
         std::array<Part, TrackSensor::kCapacity> parts{};
-        std::uint64_t movingSurfaces = 0;
-        Set movingHazards;
-        /// Still bodies by where they are along x: cells of cellWidth from cellOrigin, each with
-        /// the surfaces and the hazards that reach into it (a little more, for rounding).
-        float cellOrigin = 0.0f;
-        float cellWidth = 1.0f;
-        float cellsPerUnit = 1.0f;
-        int cellCount = 0;
-        std::array<std::uint64_t, kCells> cellSurfaces{};
-        std::array<Set, kCells> cellHazards{};
+        /// The surfaces (among the first 64 bodies) and the hazards, in the sensor's order.
+        std::array<std::uint8_t, 64> surfaces{};
+        int surfaceCount = 0;
+        std::array<std::uint8_t, TrackSensor::kCapacity> hazards{};
+        int hazardCount = 0;
         std::array<std::uint8_t, kMaxMoving> moving{};
         int movingCount = 0;
         /// The top of the lowest still surface (a large number when there is none).
@@ -165,22 +153,6 @@ private:
         /// Steps whose row of boxes is worked out.
         int filledSteps = 0;
         std::array<TrackBox, kMaxSteps * kMaxMoving> boxes{};
-        /// The cells from left to right (world x), clamped to the grid.
-        void Cells(float left, float right, int& first, int& last) const {
-            if (!std::isfinite(left) || !std::isfinite(right)) {
-                first = 0;
-                last = cellCount - 1;
-                return;
-            }
-            first = Cell(left);
-            last = Cell(right);
-        }
-        int Cell(float v) const {
-            const float c = std::floor((v - cellOrigin) * cellsPerUnit);
-            if (!(c >= 0.0f))
-                return 0;
-            return c >= static_cast<float>(cellCount - 1) ? cellCount - 1 : static_cast<int>(c);
-        }
     };
     void Prepare(const TrackSensor& world) const;
     /// Works out the moving bodies' boxes up to the step.

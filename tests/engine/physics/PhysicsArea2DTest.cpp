@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsArea2D.h"
+
 #include "tests/engine/physics/PhysicsTest.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "tests/engine/ui/UITestSupport.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,19 +50,19 @@ protected:
         Layout();
     }
 
-    /// Where every object of the screen stands, and how big its rectangle is.
-    std::vector<float> Snapshot() const {
-        std::vector<float> out;
+    /// Where every object of the screen stands and how big its rectangle is, by name.
+    std::map<std::string, std::vector<float>> Snapshot() const {
+        std::map<std::string, std::vector<float>> out;
         Collect(_canvasRect->transform(), out);
         return out;
     }
-    static void Collect(Transform& t, std::vector<float>& out) {
+    static void Collect(Transform& t, std::map<std::string, std::vector<float>>& out) {
         const Vector3 p = t.position();
-        out.push_back(p.x);
-        out.push_back(p.y);
+        std::vector<float>& v = out[t.gameObject().name()];
+        v = {p.x, p.y};
         if (const RectTransform* rt = t.gameObject().GetComponent<RectTransform>()) {
-            out.push_back(rt->rect().width);
-            out.push_back(rt->rect().height);
+            v.push_back(rt->rect().width);
+            v.push_back(rt->rect().height);
         }
         for (int i = 0; i < t.childCount(); ++i)
             Collect(*t.GetChild(i), out);
@@ -84,6 +85,8 @@ struct Change {
     std::function<void(UIModuleTest&)> apply;
 };
 
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
 class UIModuleChangeTest : public UIModuleTest, public testing::WithParamInterface<Change> {
 public:
     // The cases reach into the screen.
@@ -98,13 +101,14 @@ public:
 };
 
 auto& T(UIModuleTest& t) { return static_cast<UIModuleChangeTest&>(t); }
+void Layout() { Application::GetModule<UIModule>()->UpdateLayout(); }
 
 TEST_P(UIModuleChangeTest, LaysOutWhatChangedAsAWholeLayoutWould) {
     const Change& change = GetParam();
-    const std::vector<float> before = Snapshot();
+    const auto before = Snapshot();
     change.apply(*this);
     Layout();
-    const std::vector<float> after = Snapshot();
+    const auto after = Snapshot();
     // The whole screen laid out from scratch, as it was done every frame before.
     RectTransform::InvalidateAll();
     RectTransform::LayoutTree(_canvasRect->transform());
@@ -119,10 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // No rectangle is sized from its text: a new text leaves the layout as it stands.
         Change{"text", false, [](UIModuleTest& t) { T(t).label()->SetText("12345678"); }},
-        Change{"size", true, [](UIModuleTest& t) { T(t).panel()->SetSizeDelta({-120.0f, -60.0f}); }},
+        Change{"size", true,
+               [](UIModuleTest& t) {
+                   T(t).panel()->SetSizeDelta({-120.0f, -60.0f});
+               }},
         Change{"anchor", true,
-               [](UIModuleTest& t) { T(t).strip()->SetAnchors({0.0f, 0.0f}, {0.5f, 0.5f}); }},
-        Change{"pivot in a grid", true, [](UIModuleTest& t) { T(t).cell(0)->SetPivot({0.0f, 0.0f}); }},
+               [](UIModuleTest& t) {
+                   T(t).strip()->SetAnchors({0.0f, 0.0f}, {0.5f, 0.5f});
+               }},
+        Change{"pivot in a grid", true,
+               [](UIModuleTest& t) {
+                   T(t).cell(0)->SetPivot({0.0f, 0.0f});
+               }},
         Change{"hidden", true, [](UIModuleTest& t) { T(t).cell(0)->gameObject().SetActive(false); }},
         Change{"hidden and shown again", true,
                [](UIModuleTest& t) {
@@ -143,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                [](UIModuleTest& t) { T(t).pin()->transform().SetParent(&T(t).other()->transform(), false); }},
         Change{"order in a grid", true,
                [](UIModuleTest& t) { T(t).cell(0)->transform().SetAsLastSibling(); }},
-        Change{"grid settings", true, [](UIModuleTest& t) { T(t).grid()->SetCellSize({60.0f, 20.0f}); }},
+        Change{"grid settings", true,
+               [](UIModuleTest& t) {
+                   T(t).grid()->SetCellSize({60.0f, 20.0f});
+               }},
         Change{"new child", true,
                [](UIModuleTest& t) {
                    RectTransform* rt = RectTransform::Create("late", &T(t).grid()->transform());
@@ -153,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                [](UIModuleTest& t) { GameObject::DestroyImmediate(&T(t).cell(2)->gameObject()); }},
         Change{"screen size", true, [](UIModuleTest&) { Screen::SetSizeOverride(2520, 1080); }},
         Change{"moved directly", false,
-               [](UIModuleTest& t) { T(t).badge()->transform().SetLocalPosition({1.0f, 2.0f, 0.0f}); }}),
+               [](UIModuleTest& t) {
+                   T(t).badge()->transform().SetLocalPosition({1.0f, 2.0f, 0.0f});
+               }}),
     [](const testing::TestParamInfo<Change>& info) {
         std::string name = info.param.name;
         for (char& c : name)
