@@ -95,6 +95,9 @@ std::optional<RaycastHit2D> PhysicsArea2D::Raycast(Vector2 origin, Vector2 direc
     if (world->queriesStartInColliders) {
         for (int i = 0; i < _count; ++i) {
             const Entry& e = _entries[static_cast<std::size_t>(i)];
+            // (A shape holds the point only if its box does.)
+            if (p1.x < e.left || p1.x > e.right || p1.y < e.bottom || p1.y > e.top)
+                continue;
             if (accepts(e) && e.fixture->TestPoint(p1))
                 return RaycastHit2D{e.collider, origin, -dir, 0.0f, 0.0f};
         }

@@ -272,7 +272,8 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
             const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
             if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
                 continue; // fallen away
-            const TrackBox box = BoxAt(i, step, t, i == startUnder);
+            const TrackBox box =
+                b.column == -1 && !b.backAndForth ? b.ahead : BoxAt(i, step, t, i == startUnder);
             const bool overX = feet.left < box.right && box.left < feet.right;
             const std::uint64_t bit = std::uint64_t{1} << i;
             if (!overX) {
@@ -351,7 +352,8 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
         bool hit = false;
         for (int k = 0; k < prepared.hazardCount; ++k) {
             const int i = prepared.hazards[static_cast<std::size_t>(k)];
-            const TrackBox box = BoxAt(i, step, t, false);
+            const StepBoxes::Part& part = prepared.parts[static_cast<std::size_t>(i)];
+            const TrackBox box = part.column == -1 ? part.ahead : BoxAt(i, step, t, false);
             if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
                 continue;
             if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
