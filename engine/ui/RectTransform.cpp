@@ -17,10 +17,13 @@ std::uint64_t g_version = 1;
 /// Counts rectangles made and destroyed: a parent's rectangle kept by a child is checked by it.
 std::uint64_t g_rectEpoch = 1;
 
-std::vector<RectTransform*>& All() {
-    static std::vector<RectTransform*> all;
-    return all;
+/// The rectangles switched on (in an active object): the only ones a layout may have to put back.
+std::vector<RectTransform*>& Active() {
+    static std::vector<RectTransform*> active;
+    return active;
 }
+
+constexpr std::size_t kNotActive = static_cast<std::size_t>(-1);
 
 std::vector<RectTransform*>& Dirty() {
     static std::vector<RectTransform*> dirty = [] {
@@ -46,18 +49,11 @@ constexpr int kMaxLayoutPasses = 100000;
 
 } // namespace
 
-RectTransform::RectTransform() {
-    ++g_rectEpoch;
-    _registryIndex = All().size();
-    All().push_back(this);
-}
+RectTransform::RectTransform() { ++g_rectEpoch; }
 
 RectTransform::~RectTransform() {
     ++g_rectEpoch;
-    auto& all = All();
-    all[_registryIndex] = all.back();
-    all[_registryIndex]->_registryIndex = _registryIndex;
-    all.pop_back();
+    LeaveActive();
     if (_layoutDirty) {
         auto& dirty = Dirty();
         dirty.erase(std::remove(dirty.begin(), dirty.end(), this), dirty.end());
@@ -71,9 +67,26 @@ void RectTransform::Awake() {
     InvalidateAll();
 }
 
-void RectTransform::OnEnable() { MarkLayoutDirty(); }
+void RectTransform::OnEnable() {
+    if (_activeIndex == kNotActive) {
+        _activeIndex = Active().size();
+        Active().push_back(this);
+    }
+    MarkLayoutDirty();
+}
+
+void RectTransform::LeaveActive() {
+    if (_activeIndex == kNotActive)
+        return;
+    auto& active = Active();
+    active[_activeIndex] = active.back();
+    active[_activeIndex]->_activeIndex = _activeIndex;
+    active.pop_back();
+    _activeIndex = kNotActive;
+}
 
 void RectTransform::OnDisable() {
+    LeaveActive();
     // A grid places only its active children: the rest move up.
     if (RectTransform* parent = parentRect(); parent != nullptr && parent->grid() != nullptr)
         parent->MarkLayoutDirty();
@@ -135,9 +148,9 @@ void RectTransform::LayoutChanged() {
     }
     // What was moved directly goes back to where the layout puts it (an ancestor's move counts
     // as a change too: those find themselves where they belong).
-    for (RectTransform* rt : All()) {
+    for (RectTransform* rt : Active()) {
         Transform& t = rt->transform();
-        if (t.changeCount() == rt->_placedChange || !rt->gameObject().activeInHierarchy())
+        if (t.changeCount() == rt->_placedChange)
             continue;
         Vector3 local;
         if (rt->Misplaced(local) && UnderRootCanvas(t))

@@ -100,6 +100,7 @@ private:
     friend class GridLayoutGroup;
     /// Whether the Transform stands elsewhere than the layout puts it, and where that is.
     bool Misplaced(Vector3& local) const;
+    void LeaveActive();
 
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};
@@ -118,8 +119,8 @@ private:
     bool _layoutDirty = false;
     /// The Transform's change count when layout last placed it.
     std::uint32_t _placedChange = 0;
-    /// Where it is in the list of all rectangles.
-    std::size_t _registryIndex = 0;
+    /// Where it is in the list of the rectangles switched on.
+    std::size_t _activeIndex = static_cast<std::size_t>(-1);
 };
 
 } // namespace engine

@@ -113,8 +113,9 @@ TEST_P(UIModuleChangeTest, LaysOutWhatChangedAsAWholeLayoutWould) {
     RectTransform::InvalidateAll();
     RectTransform::LayoutTree(_canvasRect->transform());
     EXPECT_EQ(after, Snapshot()) << change.name << " left a stale layout";
-    if (change.moves)
+    if (change.moves) {
         EXPECT_NE(before, after) << change.name << " should have moved something";
+    }
     EXPECT_EQ(RectTransform::dirtyCount(), 0);
 }
 
