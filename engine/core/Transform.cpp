@@ -158,6 +158,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     GameObject& self = gameObject();
     Transform* oldParent = _parent;
+    ++s_parentChanges;
     if (_parent != nullptr) {
         auto& siblings = _parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());

@@ -41,6 +41,7 @@ public:
 
     /// A canvas switched on is laid out (what changed while it was off was left alone).
     void OnEnable() override;
+    void OnDisable() override;
 
     static const std::vector<Canvas*>& all();
 

@@ -34,8 +34,8 @@ std::vector<RectTransform*>& Dirty() {
     return dirty;
 }
 
-/// Whether the interface lays the object out at all: it is below (or is) a canvas that is drawn
-/// as a layer of its own.
+std::uint64_t g_canvasEpoch = 1;
+
 bool UnderRootCanvas(const Transform& t) {
     for (const Transform* p = &t; p != nullptr; p = p->parent())
         if (const Canvas* c = p->gameObject().GetComponent<Canvas>();
@@ -136,7 +136,7 @@ void RectTransform::LayoutChanged() {
             break;
         }
         Transform& t = rt->transform();
-        if (!UnderRootCanvas(t))
+        if (!rt->underDrawnCanvas())
             continue; // laid out when it comes under a drawn canvas (a new parent marks it)
         // Its siblings first when they stand in a grid: its size, pivot or coming and going
         // move them (and it).
@@ -153,7 +153,7 @@ void RectTransform::LayoutChanged() {
         if (t.changeCount() == rt->_placedChange)
             continue;
         Vector3 local;
-        if (rt->Misplaced(local) && UnderRootCanvas(t))
+        if (rt->Misplaced(local) && rt->underDrawnCanvas())
             t.SetLocalPosition(local);
         rt->_placedChange = t.changeCount();
     }
@@ -165,6 +165,17 @@ RectTransform* RectTransform::Create(std::string name, Transform* parent) {
 }
 
 void RectTransform::InvalidateAll() { ++g_version; }
+
+void RectTransform::CanvasesChanged() { ++g_canvasEpoch; }
+
+bool RectTransform::underDrawnCanvas() const {
+    if (_underCanvasEpoch != g_canvasEpoch || _underParentChanges != Transform::parentChanges()) {
+        _underCanvasEpoch = g_canvasEpoch;
+        _underParentChanges = Transform::parentChanges();
+        _underCanvas = UnderRootCanvas(transform());
+    }
+    return _underCanvas;
+}
 
 void RectTransform::SetAnchorMin(Vector2 v) {
     if (v == _anchorMin)

@@ -90,6 +90,11 @@ public:
 
     /// Any layout value changed somewhere: cached rectangles are recomputed.
     static void InvalidateAll();
+    /// A canvas came, went, was switched on or off or changed how it draws (Canvas calls it).
+    static void CanvasesChanged();
+    /// Whether the interface lays the object out at all: it is (or is below) a canvas drawn as a
+    /// layer of its own. Kept until a canvas or a parent changes.
+    bool underDrawnCanvas() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -116,6 +121,9 @@ private:
     mutable const Transform* _parentSeen = nullptr;
     mutable RectTransform* _parentRect = nullptr;
     mutable std::uint64_t _parentEpoch = 0;
+    mutable bool _underCanvas = false;
+    mutable std::uint64_t _underCanvasEpoch = 0;
+    mutable std::uint64_t _underParentChanges = 0;
     bool _layoutDirty = false;
     /// The Transform's change count when layout last placed it.
     std::uint32_t _placedChange = 0;
