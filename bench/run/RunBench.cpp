@@ -5,18 +5,10 @@
 // behind the camera, one in which a spawn point fills late as the hero passes it, and every other
 // frame), and the share of the physics' fixed step spent outside Box2D's world step.
 #include "bench/support/CountingAllocator.h"
-#include "engine/anim/AnimationModules.h"
-#include "engine/audio/AudioModule.h"
+#include "bench/support/RunScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/InputModule.h"
-#include "engine/physics/Physics2DModule.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/RenderModule.h"
-#include "engine/ui/UIModule.h"
-#include "game/run/GameController.h"
-#include "game/run/RunControls.h"
-#include "game/scenes/SceneRegistry.h"
 #include "game/world/PlatformsController.h"
 #include "game/world/SpawnController.h"
 
@@ -24,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <numeric>
 #include <string>
 
@@ -54,42 +45,11 @@ struct KindCount {
 
 void RunFrames(benchmark::State& state, bool drawn) {
     const auto dataDir = std::filesystem::temp_directory_path() / "pawbolt-bench-run";
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    RunControls::autoplay = true;
-    RunControls::autoplayContinues = true;
-    RenderOptions render;
-    render.noRender = !drawn;
-    render.width = 1280;
-    render.height = 720;
-    Application::AddModule(std::make_unique<InputModule>());
-    Application::AddModule(std::make_unique<RenderModule>(render));
-    Application::AddModule(std::make_unique<UIModule>());
-    auto physicsModule = std::make_unique<Physics2DModule>();
-    Physics2DModule* physics = physicsModule.get();
-    Application::AddModule(std::move(physicsModule));
-    AddAnimationModules();
-    Application::AddModule(std::make_unique<AudioModule>());
-    RegisterGameScenes();
-    AppOptions app;
-    app.headless = true;
-    app.seed = 7;
-    app.dataDir = dataDir.string();
-    app.scene = "MainScene";
-    app.logLevel = LogLevel::Error;
-    if (Status st = Application::Init(app); !st.ok()) {
-        state.SkipWithError(st.error().c_str());
+    Physics2DModule* physics = nullptr;
+    if (std::string error = bench_support::StartRunScene(dataDir, drawn, &physics); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    // The truck ride, the start of the run and the first patterns: textures are drawn at their
-    // size and the pools of the scene have grown to what a run needs.
-    for (int i = 0; i < 3000; ++i) {
-        const GameController* gc = GameController::GetInstance();
-        if (gc != nullptr && gc->IsCameraFolloving() && i > 600)
-            break;
-        Application::RunFrame();
-    }
-    Application::RunFrames(600);
     const auto* track = GameObject::FindObjectOfType<PlatformsController>();
     if (track == nullptr) {
         state.SkipWithError("the run scene has no track");
@@ -154,11 +114,7 @@ void RunFrames(benchmark::State& state, bool drawn) {
         state.counters["cached_per_frame"] = perFrame(static_cast<std::uint64_t>(cached), frames);
         state.counters["resampled_per_frame"] = perFrame(static_cast<std::uint64_t>(resampled), frames);
     }
-    Application::Shutdown();
-    Application::ClearModules();
-    RunControls::autoplay = false;
-    RunControls::autoplayContinues = false;
-    std::filesystem::remove_all(dataDir);
+    bench_support::StopRunScene(dataDir);
 }
 
 void BM_RunFrame(benchmark::State& state) { RunFrames(state, false); }

@@ -78,6 +78,10 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// The object was given another parent (Transform::SetParent).
+    virtual void OnTransformParentChanged() {}
+    /// The object's children changed: one came, went or took another place among its siblings.
+    virtual void OnTransformChildrenChanged() {}
 
     // Physics callbacks, delivered after each fixed step.
     virtual void OnCollisionEnter2D(const Collision2D&) {}

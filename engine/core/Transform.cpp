@@ -8,6 +8,17 @@
 #include <cmath>
 
 namespace engine {
+namespace {
+
+/// Tells the object's components of a change in the tree (by index: a callback may add one).
+void Notify(GameObject& object, void (Component::*callback)()) {
+    const auto& components = object.components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (Component* c = components[i].get())
+            (c->*callback)();
+}
+
+} // namespace
 
 void Transform::MarkChanged() {
     _worldDirty = true;
@@ -146,6 +157,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
 
     GameObject& self = gameObject();
+    Transform* oldParent = _parent;
+    ++s_parentChanges;
     if (_parent != nullptr) {
         auto& siblings = _parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -175,6 +188,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     MarkChanged();
     self.RefreshHierarchyActive();
+    if (oldParent != nullptr)
+        Notify(oldParent->gameObject(), &Component::OnTransformChildrenChanged);
+    if (parent != nullptr)
+        Notify(parent->gameObject(), &Component::OnTransformChildrenChanged);
+    Notify(self, &Component::OnTransformParentChanged);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -215,6 +233,7 @@ void Transform::SetSiblingIndex(int index) {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, this);
+        Notify(_parent->gameObject(), &Component::OnTransformChildrenChanged);
     } else {
         Scene& scene = gameObject().scene();
         scene.RemoveRoot(gameObject());

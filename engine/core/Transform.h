@@ -46,6 +46,8 @@ public:
     Transform& root();
     /// With worldPositionStays the world pose is kept; otherwise the local values are.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    /// Counts every SetParent that changed a parent, anywhere (for caches of what lies above).
+    static std::uint64_t parentChanges() { return s_parentChanges; }
     int childCount() const { return static_cast<int>(_children.size()); }
     /// Makes room for that many children, so that parenting them later allocates nothing (an
     /// object that objects from a pool are hung under).
@@ -70,6 +72,7 @@ private:
     // Declared next to hasChanged so that both share a cache line: the physics checks hundreds of
     // resting transforms each step and reads ahead from &hasChanged.
     std::uint32_t _changeCount = 0;
+    static inline std::uint64_t s_parentChanges = 0;
 
     friend class GameObject;
     friend class PlayerLoop;

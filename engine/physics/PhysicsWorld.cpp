@@ -20,9 +20,6 @@ PhysicsWorld* g_current = nullptr;
 // that grows from scale 0) stays a valid, tiny shape instead of a degenerate one.
 constexpr float kMinExtent = 0.001f;
 constexpr float kFriction = 0.4f;
-// Rays longer than this are cut to it (an "infinite" ray still needs an end point for Box2D).
-constexpr float kMaxRayDistance = 100000.0f;
-
 using Clock = std::chrono::steady_clock;
 
 Collider2D* ColliderOf(const b2Fixture* fixture) {

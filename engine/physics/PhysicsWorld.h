@@ -75,6 +75,10 @@ public:
                                         std::uint32_t layerMask) const;
     bool queriesHitTriggers = true;
     bool queriesStartInColliders = true;
+    /// Rays longer than this are cut to it (an "infinite" ray still needs an end point for Box2D).
+    static constexpr float kMaxRayDistance = 100000.0f;
+    /// The Box2D world, for queries that walk it themselves (PhysicsArea2D).
+    const b2World& box2dWorld() const { return _world; }
 
     void SetProfiling(bool on);
     const Physics2DProfile& profile() const { return _profile; }

@@ -17,16 +17,35 @@ std::vector<Canvas*>& Registry() {
 } // namespace
 
 Canvas::Canvas() {
+    RectTransform::CanvasesChanged();
     _registryIndex = Registry().size();
     Registry().push_back(this);
 }
 
 Canvas::~Canvas() {
+    RectTransform::CanvasesChanged();
     auto& all = Registry();
     all[_registryIndex] = all.back();
     all[_registryIndex]->_registryIndex = _registryIndex;
     all.pop_back();
 }
+
+void Canvas::SetOverrideSorting(bool value) {
+    if (value == _overrideSorting)
+        return;
+    _overrideSorting = value;
+    RectTransform::CanvasesChanged();
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->MarkLayoutDirty();
+}
+
+void Canvas::OnEnable() {
+    RectTransform::CanvasesChanged();
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->MarkLayoutDirty();
+}
+
+void Canvas::OnDisable() { RectTransform::CanvasesChanged(); }
 
 float Canvas::scaleFactor() const {
     if (!isRootCanvas() || _overrideSorting) {

@@ -24,7 +24,7 @@ public:
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
     bool overrideSorting() const { return _overrideSorting; }
-    void SetOverrideSorting(bool value) { _overrideSorting = value; }
+    void SetOverrideSorting(bool value);
 
     /// Screen pixels per canvas unit.
     float scaleFactor() const;
@@ -36,8 +36,12 @@ public:
     Canvas* parentCanvas() const;
 
     /// Sizes and places the root's RectTransform for the current screen (the interface module
-    /// calls it every frame).
+    /// calls it every frame; a new size has the canvas laid out again).
     void UpdateRootLayout();
+
+    /// A canvas switched on is laid out (what changed while it was off was left alone).
+    void OnEnable() override;
+    void OnDisable() override;
 
     static const std::vector<Canvas*>& all();
 

@@ -9,6 +9,25 @@
 
 namespace engine {
 
+void GridLayoutGroup::Awake() {
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->_grid = this;
+}
+
+void GridLayoutGroup::OnEnable() { Changed(); }
+void GridLayoutGroup::OnDisable() { Changed(); }
+void GridLayoutGroup::OnTransformChildrenChanged() { Changed(); }
+
+void GridLayoutGroup::OnDestroy() {
+    if (RectTransform* rt = GetComponent<RectTransform>(); rt != nullptr && rt->_grid.get() == this)
+        rt->_grid.reset();
+}
+
+void GridLayoutGroup::Changed() {
+    if (RectTransform* rt = GetComponent<RectTransform>())
+        rt->MarkLayoutDirty();
+}
+
 int GridLayoutGroup::ActiveChildCount() const {
     int n = 0;
     const Transform& t = transform();

@@ -7,7 +7,8 @@ namespace engine {
 
 /// Lays its active children (those with a RectTransform) out in a grid from the upper left,
 /// row by row: each child is anchored to the group's upper-left corner and sized to cellSize.
-/// The interface module applies it every frame before drawing and hit-testing.
+/// The interface module applies it before drawing and hit-testing whenever its settings, its
+/// rectangle or its children changed.
 class GridLayoutGroup : public Component {
 public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -16,19 +17,37 @@ public:
     };
 
     Vector2 cellSize() const { return _cellSize; }
-    void SetCellSize(Vector2 size) { _cellSize = size; }
+    void SetCellSize(Vector2 size) {
+        _cellSize = size;
+        Changed();
+    }
     Vector2 spacing() const { return _spacing; }
-    void SetSpacing(Vector2 spacing) { _spacing = spacing; }
+    void SetSpacing(Vector2 spacing) {
+        _spacing = spacing;
+        Changed();
+    }
     const Padding& padding() const { return _padding; }
-    void SetPadding(Padding p) { _padding = p; }
+    void SetPadding(Padding p) {
+        _padding = p;
+        Changed();
+    }
     /// Flexible fits as many columns as the width allows.
     Constraint constraint() const { return _constraint; }
-    void SetConstraint(Constraint c) { _constraint = c; }
+    void SetConstraint(Constraint c) {
+        _constraint = c;
+        Changed();
+    }
     int constraintCount() const { return _constraintCount; }
-    void SetConstraintCount(int count) { _constraintCount = count < 1 ? 1 : count; }
+    void SetConstraintCount(int count) {
+        _constraintCount = count < 1 ? 1 : count;
+        Changed();
+    }
     /// Also size the group's own rectangle to hold every cell (a growing list in a scroll view).
     bool resizeToContent() const { return _resize; }
-    void SetResizeToContent(bool value) { _resize = value; }
+    void SetResizeToContent(bool value) {
+        _resize = value;
+        Changed();
+    }
 
     /// Columns and rows for the current children.
     int columnCount() const;
@@ -38,7 +57,15 @@ public:
     /// Places the children now.
     void SetLayout();
 
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnTransformChildrenChanged() override;
+
 private:
+    /// Marks the group's rectangle for layout.
+    void Changed();
     int ActiveChildCount() const;
 
     Vector2 _cellSize{100.0f, 100.0f};

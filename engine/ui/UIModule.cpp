@@ -12,7 +12,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -62,25 +61,12 @@ void UIModule::CollectRoots() {
     });
 }
 
-void UIModule::LayoutNode(Transform& t) {
-    GameObject& go = t.gameObject();
-    if (!go.activeInHierarchy())
-        return;
-    if (GridLayoutGroup* grid = go.GetComponent<GridLayoutGroup>(); grid != nullptr && grid->enabled())
-        grid->SetLayout();
-    if (RectTransform* rt = go.GetComponent<RectTransform>())
-        rt->ApplyLayout();
-    for (int i = 0; i < t.childCount(); ++i)
-        LayoutNode(*t.GetChild(i));
-}
-
 void UIModule::UpdateLayout() {
-    RectTransform::InvalidateAll(); // catches re-parenting, which RectTransform cannot see
     CollectRoots();
-    for (Canvas* c : _roots) {
+    // A canvas of a new size marks its rectangle; then only what changed is laid out.
+    for (Canvas* c : _roots)
         c->UpdateRootLayout();
-        LayoutNode(c->transform());
-    }
+    RectTransform::LayoutChanged();
 }
 
 void UIModule::Visit(Transform& t, float alpha, bool drawing, bool isRoot) {

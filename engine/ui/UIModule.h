@@ -26,7 +26,8 @@ public:
     void Shutdown() override;
     void DrawOverlay() override;
 
-    /// Lays out every canvas now (tests call it after changing the screen).
+    /// Brings the canvases' layout up to date now: what changed since the last call (tests call
+    /// it after changing the screen).
     void UpdateLayout();
     /// Lists the drawable graphics for pointer hits (EventSystem asks when its list is stale).
     void BuildHitList();
@@ -36,7 +37,6 @@ public:
 
 private:
     void CollectRoots();
-    void LayoutNode(Transform& t);
     void Visit(Transform& t, float alpha, bool drawing, bool isRoot);
 
     RenderModule* _render = nullptr;

@@ -123,6 +123,7 @@ void Autopilot::PressControls() {
         engine::Input::SetVirtualAction("Jump", false);
         _jumpHeld = false;
     }
+    _look.sensed = _look.planned = false;
     CharacterState* hero = _hero.get();
     GameController* gc = GameController::GetInstance();
     const double now = engine::Time::time();
@@ -147,6 +148,9 @@ void Autopilot::PressControls() {
         return;
     }
     _sensor.Sense({s.x, s.y}, dt);
+    _look.sensed = true;
+    _look.heroPos = {s.x, s.y};
+    _look.dt = dt;
     if (_crouchHeld) {
         if (now < _crouchUntil)
             return;
@@ -188,6 +192,10 @@ void Autopilot::PressControls() {
     _planner.followUpDelay = reaction;
     // The plan that let it wait last frame, moved to now.
     RunPlan hint = _waitPlan.Delayed(static_cast<float>(_waitPlanTime - now));
+    _look.planned = true;
+    _look.snapshot = s;
+    _look.actionDelay = delay;
+    _look.hint = hint;
     const RunPlanner::Decision d = _planner.Decide(_sensor, s, delay, hint);
     _waitPlan = d.wait ? d.plan : RunPlan{};
     _waitPlanTime = now;

@@ -90,6 +90,20 @@ public:
     const TrackSensor& sensor() const { return _sensor; }
     const RunPlanner& planner() const { return _planner; }
 
+    /// What this frame's look at the track was given (for measurements that replay it): where
+    /// the sensor looked from, and what the planner was asked. The flags say whether it sensed
+    /// and whether it planned this frame.
+    struct Look {
+        bool sensed = false;
+        bool planned = false;
+        engine::Vector2 heroPos;
+        float dt = 0.0f;
+        HeroSnapshot snapshot;
+        float actionDelay = 0.0f;
+        RunPlan hint;
+    };
+    const Look& lastLook() const { return _look; }
+
     void Awake() override;
     void Start() override;
     void OnDisable() override;
@@ -119,6 +133,7 @@ private:
     static inline engine::Ref<Autopilot> _instance;
     TrackSensor _sensor;
     RunPlanner _planner;
+    Look _look;
     Stats _stats;
     engine::Ref<CharacterState> _hero;
     bool _jumpHeld = false;

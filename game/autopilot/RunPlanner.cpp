@@ -86,9 +86,80 @@ RunPlan RunPlan::Delayed(float delay) const {
     return p;
 }
 
+void RunPlanner::Prepare(const TrackSensor& world) const {
+    StepBoxes& p = _steps;
+    p.world = &world;
+    p.dt = model.dt;
+    p.surfaceCount = p.hazardCount = p.movingCount = 0;
+    p.filledSteps = 0;
+    p.lowestStill = 1e9f;
+    for (int i = 0; i < world.count(); ++i) {
+        const TrackSensor::Body& b = world.body(i);
+        StepBoxes::Part& part = p.parts[static_cast<std::size_t>(i)];
+        part = {};
+        part.box = b.box;
+        part.falls = b.fallsWhenLanded;
+        part.block = b.block;
+        part.backAndForth = b.motion == TrackSensor::Motion::BackAndForth;
+        part.surface = b.kind == TrackSensor::Kind::Surface;
+        part.fallingFor = b.fallingFor;
+        // Only what moves along a straight line is somewhere else at each step: still things,
+        // falling platforms before they fall, things at rest, and things that move back and
+        // forth (counted on where they can always or ever be) are where they are at every step.
+        const bool moves = b.motion == TrackSensor::Motion::Straight && !b.fallsWhenLanded &&
+                           (b.velocity.x != 0.0f || b.velocity.y != 0.0f);
+        part.ahead = At(b, 0.0f, false);
+        if (moves && p.movingCount < StepBoxes::kMaxMoving) {
+            part.column = static_cast<std::int8_t>(p.movingCount);
+            p.moving[static_cast<std::size_t>(p.movingCount++)] = static_cast<std::uint8_t>(i);
+        } else if (moves) {
+            part.column = -2; // beyond the columns: worked out at each step
+        }
+        if (!part.surface) {
+            p.hazards[static_cast<std::size_t>(p.hazardCount++)] = static_cast<std::uint8_t>(i);
+        } else {
+            if (i < 64)
+                p.surfaces[static_cast<std::size_t>(p.surfaceCount++)] = static_cast<std::uint8_t>(i);
+            if (b.motion == TrackSensor::Motion::Still)
+                p.lowestStill = std::min(p.lowestStill, b.box.top);
+        }
+    }
+}
+
+void RunPlanner::FillSteps(int step) const {
+    StepBoxes& p = _steps;
+    step = std::min(step, StepBoxes::kMaxSteps);
+    for (int s = p.filledSteps + 1; s <= step; ++s) {
+        const float t = static_cast<float>(s) * p.dt;
+        for (int k = 0; k < p.movingCount; ++k)
+            p.boxes[static_cast<std::size_t>((s - 1) * StepBoxes::kMaxMoving + k)] =
+                At(p.world->body(p.moving[static_cast<std::size_t>(k)]), t, false);
+    }
+    p.filledSteps = std::max(p.filledSteps, step);
+}
+
+TrackBox RunPlanner::BoxAt(int i, int step, float t, bool under) const {
+    const StepBoxes::Part& part = _steps.parts[static_cast<std::size_t>(i)];
+    if (part.column == -1 && !(under && part.backAndForth))
+        return part.ahead;
+    // Only a surface that moves back and forth is seen differently from above it.
+    if (part.column < 0 || step > StepBoxes::kMaxSteps || (under && part.backAndForth))
+        return At(_steps.world->body(i), t, under);
+    if (step > _steps.filledSteps)
+        FillSteps(step);
+    return _steps.boxes[static_cast<std::size_t>((step - 1) * StepBoxes::kMaxMoving + part.column)];
+}
+
 PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
                                  bool followUps) const {
+    Prepare(world);
+    return Run(world, start, plan, followUps, horizon);
+}
+
+PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
+                            bool followUps, float horizonBase) const {
     const HeroModel& m = model;
+    const StepBoxes& prepared = _steps;
     float x = start.x, y = start.y, vy = start.vy;
     bool grounded = start.grounded;
     int jumps = start.jumpsLeft;
@@ -102,30 +173,25 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     float walkOffY = walkedOff ? start.walkedOffY : y;
     std::uint64_t passing = 0; // surfaces he is passing through from below or the side
     // When each falling platform began to fall (or will, once he lands on it).
-    std::array<float, 64> fallStart{};
+    std::array<float, 64> fallStart; // set below for every body it is read for
     int startUnder = -1;
     std::uint64_t againstAtStart = 0; // block walls he already stands against
     float blockedFor = 0.0f;
     for (int i = 0; i < world.count() && i < 64; ++i) {
-        const TrackSensor::Body& b = world.body(i);
+        const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
         if ((start.grounded || start.blocked) && b.block && y < b.box.top - kLandTolerance &&
             y + m.feet.top > b.box.bottom && x + m.feet.right >= b.box.left - kStandTolerance &&
             x + m.feet.right <= b.box.left + kWallDepth)
             againstAtStart |= std::uint64_t{1} << i;
         fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
-        if (start.grounded && b.kind == TrackSensor::Kind::Surface && startUnder < 0 &&
-            x + m.feet.right > b.box.left && x + m.feet.left < b.box.right &&
-            std::fabs(y - b.box.top) <= kStandTolerance)
+        if (start.grounded && b.surface && startUnder < 0 && x + m.feet.right > b.box.left &&
+            x + m.feet.left < b.box.right && std::fabs(y - b.box.top) <= kStandTolerance)
             startUnder = i;
     }
     float deathY = m.deathY;
     // A drop well below the lowest still ground around counts as a fall: it leaves him at the
     // mercy of one jump, so plans act before it. Once he is below it already, any lower is a fall.
-    float lowest = 1e9f;
-    for (int i = 0; i < world.count(); ++i)
-        if (world.body(i).kind == TrackSensor::Kind::Surface &&
-            world.body(i).motion == TrackSensor::Motion::Still)
-            lowest = std::min(lowest, world.body(i).box.top);
+    float lowest = prepared.lowestStill;
     if (lowest > 1e8f)
         lowest = start.y;
     deathY = std::max(deathY, std::min(lowest - m.dropAllowance, start.y - 0.05f));
@@ -137,7 +203,7 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     for (float a : {plan.jumpAt, plan.crouchAt})
         if (a >= 0.0f)
             first = first == 0.0f ? a : std::min(first, a);
-    const float horizon = std::max(this->horizon, first + planReach);
+    const float horizon = std::max(horizonBase, first + planReach);
     const int steps = static_cast<int>(horizon / m.dt + 0.5f);
     for (int step = 1; step <= steps; ++step) {
         const float t = static_cast<float>(step) * m.dt;
@@ -159,7 +225,7 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
                 // How much ground is left behind his feet when he takes off; none after walking off.
                 if (grounded && standing >= 0)
                     EdgeMargin(out,
-                               At(world.body(standing), t, standing == startUnder).right - (x + m.feet.left));
+                               BoxAt(standing, step, t, standing == startUnder).right - (x + m.feet.left));
                 else if (walkedOff && jumps == 2)
                     out.clearance = std::min(out.clearance, std::max(0.0f, 0.3f - (walkOffY - y)));
                 jumps -= 1;
@@ -199,13 +265,15 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
         float supportTop = -1e9f;
         bool probeOver = false;
         bool wall = false;
-        for (int i = 0; i < world.count() && i < 64; ++i) {
-            const TrackSensor::Body& b = world.body(i);
-            if (b.kind != TrackSensor::Kind::Surface)
-                continue;
-            if (b.fallsWhenLanded && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
+        if (prepared.movingCount > 0 && step > prepared.filledSteps)
+            FillSteps(step);
+        for (int k = 0; k < prepared.surfaceCount; ++k) {
+            const int i = prepared.surfaces[static_cast<std::size_t>(k)];
+            const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
+            if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
                 continue; // fallen away
-            const TrackBox box = At(b, t, i == startUnder);
+            const TrackBox box =
+                b.column == -1 && !b.backAndForth ? b.ahead : BoxAt(i, step, t, i == startUnder);
             const bool overX = feet.left < box.right && box.left < feet.right;
             const std::uint64_t bit = std::uint64_t{1} << i;
             if (!overX) {
@@ -253,7 +321,7 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
         if (support >= 0) {
             if (!grounded) {
                 // How far onto the surface he lands.
-                const TrackBox box = At(world.body(support), t, support == startUnder);
+                const TrackBox box = BoxAt(support, step, t, support == startUnder);
                 EdgeMargin(out, std::min(feet.right - box.left, box.right - feet.left));
             }
             walkedOff = false;
@@ -282,11 +350,10 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
         const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
                                 x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
         bool hit = false;
-        for (int i = 0; i < world.count(); ++i) {
-            const TrackSensor::Body& b = world.body(i);
-            if (b.kind != TrackSensor::Kind::Hazard)
-                continue;
-            const TrackBox box = At(b, t, false);
+        for (int k = 0; k < prepared.hazardCount; ++k) {
+            const int i = prepared.hazards[static_cast<std::size_t>(k)];
+            const StepBoxes::Part& part = prepared.parts[static_cast<std::size_t>(i)];
+            const TrackBox box = part.column == -1 ? part.ahead : BoxAt(i, step, t, false);
             if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
                 continue;
             if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
@@ -376,9 +443,7 @@ int RunPlanner::Candidates(const HeroSnapshot& s, float at, bool withCrouches, s
 
 PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled,
                                      float timeLeft) const {
-    RunPlanner shorter = *this;
-    shorter.horizon = timeLeft;
-    PlanOutcome best = shorter.Simulate(world, settled, RunPlan{}, false);
+    PlanOutcome best = Run(world, settled, RunPlan{}, false, timeLeft);
     if (best.end == PlanOutcome::End::Safe)
         return best;
     static constexpr RunPlan kFollowUps[] = {
@@ -391,7 +456,7 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
     for (const RunPlan& p : kFollowUps) {
         if (p.crouchAt >= 0.0f && !crouches)
             continue;
-        const PlanOutcome o = shorter.Simulate(world, settled, p.Delayed(followUpDelay), false);
+        const PlanOutcome o = Run(world, settled, p.Delayed(followUpDelay), false, timeLeft);
         if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
             best = o;
         if (best.end == PlanOutcome::End::Safe)
@@ -403,13 +468,14 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
 RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start,
                                         float actionDelay, const RunPlan& hint) const {
     Decision d;
+    Prepare(world);
     const float earliestLater = actionDelay + slack;
     // Against a wall, later looks just as good as now for ever: he acts at once.
     if (start.blocked)
         return DecideNow(world, start, actionDelay, d);
     if (!hint.empty() && (hint.jumpAt < 0.0f || hint.jumpAt >= earliestLater) &&
         (hint.crouchAt < 0.0f || hint.crouchAt >= earliestLater)) {
-        const PlanOutcome o = Simulate(world, start, hint);
+        const PlanOutcome o = Run(world, start, hint, true, horizon);
         d.simulated = 1;
         if (o.end == PlanOutcome::End::Safe && o.clearance >= robustClearance) {
             d.outcome = o;
@@ -417,7 +483,7 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
             return d;
         }
     }
-    const PlanOutcome run = Simulate(world, start, RunPlan{});
+    const PlanOutcome run = Run(world, start, RunPlan{}, true, horizon);
     d.simulated += 1;
     d.outcome = run;
     if (run.end == PlanOutcome::End::Safe && run.clearance >= robustClearance)
@@ -434,7 +500,7 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
         const int later =
             Candidates(start, actionDelay + std::max(slack, delay), crouches, plans, delay >= 0.3f);
         for (int i = 0; i < later; ++i) {
-            const PlanOutcome o = Simulate(world, start, plans[static_cast<std::size_t>(i)]);
+            const PlanOutcome o = Run(world, start, plans[static_cast<std::size_t>(i)], true, horizon);
             ++d.simulated;
             bestLater = std::max(bestLater, o.value);
             if (o.end == PlanOutcome::End::Safe && o.clearance >= robustClearance) {
@@ -462,7 +528,7 @@ RunPlanner::Decision RunPlanner::DecideNow(const TrackSensor& world, const HeroS
     float bestNow = -1.0f;
     const int now = Candidates(start, actionDelay, crouches, plans);
     for (int i = 0; i < now; ++i) {
-        const PlanOutcome o = Simulate(world, start, plans[static_cast<std::size_t>(i)]);
+        const PlanOutcome o = Run(world, start, plans[static_cast<std::size_t>(i)], true, horizon);
         ++d.simulated;
         if (o.value > bestNow) {
             bestNow = o.value;

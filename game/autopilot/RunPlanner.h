@@ -120,6 +120,49 @@ public:
                     const RunPlan& hint = RunPlan{}) const;
 
 private:
+    /// Where the bodies are at each step of a look-ahead, shared by all the plans of one decision:
+    /// the sensor's bodies split into surfaces and hazards, and for those that move, their box at
+    /// each step, worked out the first time a plan reaches that step.
+    struct StepBoxes {
+        static constexpr int kMaxSteps = 256;
+        static constexpr int kMaxMoving = 32;
+        /// A body as the look-ahead needs it: its box now, and where it counts in the look-ahead:
+        /// the same box at every step, or (column >= 0) a column of boxes, one per step.
+        struct Part {
+            TrackBox box;
+            TrackBox ahead;
+            std::int8_t column = -1;
+            bool falls = false;
+            bool block = false;
+            bool backAndForth = false;
+            bool surface = false;
+            float fallingFor = -1.0f;
+        };
+        const TrackSensor* world = nullptr;
+        float dt = 0.0f;
+        std::array<Part, TrackSensor::kCapacity> parts{};
+        /// The surfaces (among the first 64 bodies) and the hazards, in the sensor's order.
+        std::array<std::uint8_t, 64> surfaces{};
+        int surfaceCount = 0;
+        std::array<std::uint8_t, TrackSensor::kCapacity> hazards{};
+        int hazardCount = 0;
+        std::array<std::uint8_t, kMaxMoving> moving{};
+        int movingCount = 0;
+        /// The top of the lowest still surface (a large number when there is none).
+        float lowestStill = 1e9f;
+        /// Steps whose row of boxes is worked out.
+        int filledSteps = 0;
+        std::array<TrackBox, kMaxSteps * kMaxMoving> boxes{};
+    };
+    void Prepare(const TrackSensor& world) const;
+    /// Works out the moving bodies' boxes up to the step.
+    void FillSteps(int step) const;
+    /// Body i's box at the step (t = step * dt).
+    TrackBox BoxAt(int i, int step, float t, bool under) const;
+    PlanOutcome Run(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan, bool followUps,
+                    float horizon) const;
+    mutable StepBoxes _steps;
+
     /// The plans tried from a moment on; the count of valid ones.
     /// withCrouches: also plans that crouch (they only help against hazards).
     /// coarse: a handful only, for plans that start well ahead.

@@ -4,7 +4,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/Physics2D.h"
 #include "game/app/LayersInfo.h"
 #include "game/world/FallingPlatform.h"
 #include "game/world/MovingObstacle.h"
@@ -46,24 +45,21 @@ TrackSensor::Motion MotionOf(const engine::Collider2D& c, TrackSensor::Kind kind
     return TrackSensor::Motion::Still;
 }
 
-} // namespace
-
-TrackBox TrackBox::Union(const TrackBox& o) const {
-    return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right),
-            std::max(top, o.top)};
+TrackBox CircleBox(const engine::CircleCollider2D& circle) {
+    const engine::Transform& t = circle.transform();
+    const engine::Vector3 s = t.lossyScale();
+    const float r = circle.radius() * std::max(std::fabs(s.x), std::fabs(s.y));
+    const engine::Vector3 c = t.TransformPoint({circle.offset().x, circle.offset().y, 0.0f});
+    return {c.x - r, c.y - r, c.x + r, c.y + r};
 }
 
-TrackBox ColliderBox(const engine::Collider2D& collider) {
+engine::Vector2 HalfSize(const engine::BoxCollider2D& box) {
+    return {std::fabs(box.size().x) / 2.0f, std::fabs(box.size().y) / 2.0f};
+}
+
+/// The world box around a rectangle of the given half size about the collider's offset.
+TrackBox RectBox(const engine::Collider2D& collider, engine::Vector2 half) {
     const engine::Transform& t = collider.transform();
-    if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider)) {
-        const engine::Vector3 s = t.lossyScale();
-        const float r = circle->radius() * std::max(std::fabs(s.x), std::fabs(s.y));
-        const engine::Vector3 c = t.TransformPoint({circle->offset().x, circle->offset().y, 0.0f});
-        return {c.x - r, c.y - r, c.x + r, c.y + r};
-    }
-    engine::Vector2 half{0.5f, 0.5f};
-    if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider))
-        half = {std::fabs(box->size().x) / 2.0f, std::fabs(box->size().y) / 2.0f};
     const engine::Vector2 o = collider.offset();
     TrackBox out{1e9f, 1e9f, -1e9f, -1e9f};
     for (float sx : {-1.0f, 1.0f})
@@ -74,45 +70,86 @@ TrackBox ColliderBox(const engine::Collider2D& collider) {
     return out;
 }
 
+/// ColliderBox with the collider's kind known.
+TrackBox BoxOf(const engine::Collider2D& collider, TrackSensor::Shape shape) {
+    switch (shape) {
+    case TrackSensor::Shape::Circle:
+        return CircleBox(static_cast<const engine::CircleCollider2D&>(collider));
+    case TrackSensor::Shape::Box:
+        return RectBox(collider, HalfSize(static_cast<const engine::BoxCollider2D&>(collider)));
+    case TrackSensor::Shape::Other:
+        break;
+    }
+    return RectBox(collider, {0.5f, 0.5f});
+}
+
+TrackSensor::Shape ShapeOf(const engine::Collider2D& collider) {
+    if (dynamic_cast<const engine::CircleCollider2D*>(&collider) != nullptr)
+        return TrackSensor::Shape::Circle;
+    if (dynamic_cast<const engine::BoxCollider2D*>(&collider) != nullptr)
+        return TrackSensor::Shape::Box;
+    return TrackSensor::Shape::Other;
+}
+
+} // namespace
+
+TrackBox TrackBox::Union(const TrackBox& o) const {
+    return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right),
+            std::max(top, o.top)};
+}
+
+TrackBox ColliderBox(const engine::Collider2D& collider) {
+    if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider))
+        return CircleBox(*circle);
+    if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider))
+        return RectBox(collider, HalfSize(*box));
+    return RectBox(collider, {0.5f, 0.5f});
+}
+
 void TrackSensor::Clear() {
     for (int i = 0; i < _count; ++i)
         _bodies[static_cast<std::size_t>(i)] = Body{};
     _count = 0;
+    _area.Clear();
 }
 
-void TrackSensor::Register(engine::Collider2D& collider, Kind kind) {
+TrackSensor::Body* TrackSensor::Register(engine::Collider2D& collider, Kind kind) {
     const std::int64_t id = collider.GetInstanceID();
     for (int i = 0; i < _count; ++i)
         if (_bodies[static_cast<std::size_t>(i)].id == id)
-            return;
+            return &_bodies[static_cast<std::size_t>(i)];
     if (_count == kCapacity)
-        return; // the farthest things wait until nearer ones are behind
+        return nullptr; // the farthest things wait until nearer ones are behind
     Body& b = _bodies[static_cast<std::size_t>(_count++)];
     b = Body{};
     b.collider = &collider;
     b.id = id;
     b.kind = kind;
     b.motion = MotionOf(collider, kind);
-    b.box = b.swept = ColliderBox(collider);
+    b.shape = ShapeOf(collider);
+    b.box = b.swept = BoxOf(collider, b.shape);
     b.block = kind == Kind::Surface && b.motion == Motion::Still && b.box.top - b.box.bottom >= 1.0f;
-    b.fallsWhenLanded =
-        kind == Kind::Surface && collider.gameObject().GetComponentInParent<FallingPlatform>() != nullptr;
+    if (kind == Kind::Surface)
+        b.falling = collider.gameObject().GetComponentInParent<FallingPlatform>();
+    b.fallsWhenLanded = b.falling.get() != nullptr;
     if (b.motion == Motion::Straight && !b.fallsWhenLanded) {
         b.platform = collider.gameObject().GetComponentInParent<MovingPlatform>();
         b.mover = collider.gameObject().GetComponentInParent<MovingObstacle>();
     }
+    return &b;
 }
 
 void TrackSensor::CastColumn(float x, float yTop, int mask, Kind kind, int levels) {
     float from = yTop;
     for (int level = 0; level < levels && from > kLowest; ++level) {
         ++_rays;
-        const auto hit = engine::Physics2D::Raycast({x, from}, engine::Vector2::down(), from - kLowest, mask);
+        const auto hit = _area.Raycast({x, from}, engine::Vector2::down(), from - kLowest, mask);
         if (!hit || hit->collider == nullptr)
             return;
-        Register(*hit->collider, kind);
+        const Body* b = Register(*hit->collider, kind);
         // Look on below it: a platform may hide the ground or another platform under it.
-        from = std::min(hit->point.y, ColliderBox(*hit->collider).bottom) - 0.02f;
+        const float bottom = b != nullptr ? b->box.bottom : ColliderBox(*hit->collider).bottom;
+        from = std::min(hit->point.y, bottom) - 0.02f;
     }
 }
 
@@ -123,7 +160,7 @@ void TrackSensor::Refresh(engine::Vector2 heroPos, float dt) {
         engine::Collider2D* c = b.collider.get();
         if (c == nullptr || !c->isActiveAndEnabled())
             continue;
-        const TrackBox now = ColliderBox(*c);
+        const TrackBox now = BoxOf(*c, b.shape);
         if (now.right < heroPos.x - 3.0f || now.left > heroPos.x + kAhead + 6.0f)
             continue;
         if (dt > 0.0f) {
@@ -151,7 +188,7 @@ void TrackSensor::Refresh(engine::Vector2 heroPos, float dt) {
         else if (MovingObstacle* m = b.mover.get(); m != nullptr && m->MoveType == MovementType::OneTime)
             stopOf(m->TargetObject.get(), {m->TargetPos.x, m->TargetPos.y, 0.0f});
         if (b.fallsWhenLanded) {
-            const auto* falling = c->gameObject().GetComponentInParent<FallingPlatform>();
+            const FallingPlatform* falling = b.falling.get();
             if (falling != nullptr && falling->IsPlatformFalling())
                 b.fallingFor = b.fallingFor < 0.0f ? 0.0f : b.fallingFor + dt;
         }
@@ -170,6 +207,10 @@ void TrackSensor::Sense(engine::Vector2 heroPos, float dt) {
     Refresh(heroPos, dt);
     _reach = heroPos.x + kAhead - 0.5f;
     const float yTop = std::max(heroPos.y, 0.0f) + kAbove;
+    // One query of the world for the frame: every shape the columns and the forward rays below
+    // can meet (a ray that would leave it is cast in the world).
+    _area.Gather({heroPos.x - kBehind - 1.0f, kLowest - 1.0f}, {heroPos.x + kAhead + 1.0f, yTop + 1.0f},
+                 LayersInfo::GroundMask | LayersInfo::ObsticleMask);
     // Half the columns each frame, alternating: what they find is followed from then on.
     const int parity = _frame++ & 1;
     const int columns = static_cast<int>((kBehind + kAhead) / kColumnStep);
@@ -180,8 +221,7 @@ void TrackSensor::Sense(engine::Vector2 heroPos, float dt) {
     }
     for (float h : kForwardHeights) {
         ++_rays;
-        if (const auto hit =
-                engine::Physics2D::Raycast({heroPos.x - 0.3f, heroPos.y + h}, engine::Vector2::right(),
+        if (const auto hit = _area.Raycast({heroPos.x - 0.3f, heroPos.y + h}, engine::Vector2::right(),
                                            kAhead, LayersInfo::ObsticleMask);
             hit && hit->collider != nullptr)
             Register(*hit->collider, Kind::Hazard);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
+#include "engine/physics/PhysicsArea2D.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace engine {
 class Collider2D;
 }
 
+class FallingPlatform;
 class MovingObstacle;
 class MovingPlatform;
 
@@ -33,12 +35,17 @@ TrackBox ColliderBox(const engine::Collider2D& collider);
 /// What the autopilot knows of the track around the hero: the surfaces he can land on and the
 /// hazards he must not touch, found with ray casts against the ground and obstacle layers and
 /// followed from frame to frame (position, velocity, and for things that move back and forth
-/// the whole space they have been seen to sweep). Fixed capacity: no allocation while it runs.
+/// the whole space they have been seen to sweep). Each frame one query of the physics world
+/// gathers the shapes around the hero and the rays are cast against those only; what it follows
+/// keeps what it needs of its collider (the shape's kind, the parts that move it) from the moment
+/// it is found. Fixed capacity: no allocation while it runs.
 class TrackSensor {
 public:
     enum class Kind : std::uint8_t { Surface, Hazard };
     /// How a thing moves, as far as prediction goes.
     enum class Motion : std::uint8_t { Still, Straight, BackAndForth };
+    /// The collider's kind, found once: its box is measured each frame without looking again.
+    enum class Shape : std::uint8_t { Box, Circle, Other };
 
     struct Body {
         engine::Ref<engine::Collider2D> collider;
@@ -60,12 +67,15 @@ public:
         engine::Vector2 toStop;
         engine::Ref<MovingPlatform> platform;
         engine::Ref<MovingObstacle> mover;
+        engine::Ref<FallingPlatform> falling;
+        Shape shape = Shape::Other;
         int seenFrames = 0;
     };
 
     static constexpr int kCapacity = 96;
 
-    /// Casts this frame's rays around the hero (root at heroPos) and refreshes what it follows.
+    /// Gathers the shapes around the hero (root at heroPos), casts this frame's rays among them
+    /// and refreshes what it follows.
     /// dt is the game time since the last call.
     void Sense(engine::Vector2 heroPos, float dt);
     void Clear();
@@ -78,11 +88,13 @@ public:
     int raysLastSense() const { return _rays; }
 
 private:
-    void Register(engine::Collider2D& collider, Kind kind);
+    /// The body followed for the collider (found now if new); nullptr when it is full.
+    Body* Register(engine::Collider2D& collider, Kind kind);
     void CastColumn(float x, float yTop, int mask, Kind kind, int levels);
     void Refresh(engine::Vector2 heroPos, float dt);
 
     std::array<Body, kCapacity> _bodies{};
+    engine::PhysicsArea2D _area;
     int _count = 0;
     int _frame = 0;
     int _rays = 0;
