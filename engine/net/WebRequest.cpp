@@ -241,6 +241,18 @@ std::string WebRequest::GetResponseHeader(std::string_view name) const {
 
 std::size_t WebRequest::inFlightCount() { return InFlight().size(); }
 
+std::size_t WebRequest::inFlightCount(std::string_view method, std::string_view pathEnd) {
+    std::size_t count = 0;
+    for (const auto& request : InFlight()) {
+        const std::string_view url = request->url();
+        const std::string_view path = url.substr(0, url.find('?'));
+        if (request->method() == method && path.size() >= pathEnd.size() &&
+            path.substr(path.size() - pathEnd.size()) == pathEnd)
+            ++count;
+    }
+    return count;
+}
+
 void WebRequest::AbortOrphans() {
     auto& list = InFlight();
     for (std::size_t i = list.size(); i-- > 0;)

@@ -105,6 +105,8 @@ public:
 
     /// Requests sent and not yet delivered or cancelled.
     static std::size_t inFlightCount();
+    /// Requests in flight with this method whose address, up to its query, ends with `pathEnd`.
+    static std::size_t inFlightCount(std::string_view method, std::string_view pathEnd);
     /// Cancels every request whose owner has been destroyed (NetModule calls it each frame).
     static void AbortOrphans();
     /// Cancels every request in flight (shutdown).

@@ -192,10 +192,12 @@ TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUplo
     EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 40);
     EXPECT_EQ(ProgressManager::playerData().HighScore, 310);
 
-    // The merge's frame sends nothing yet; the whole record goes out on the next one.
-    sentWhenComplete = static_cast<int>(engine::WebRequest::inFlightCount());
+    // The merge's frame sends no whole record yet; it goes out on the next one. (Other requests,
+    // the balance record's fetch or a LastTime write, may be on their way on a busy machine.)
+    const std::string node = "/users/" + account + ".json";
+    sentWhenComplete = static_cast<int>(engine::WebRequest::inFlightCount("PUT", node));
     engine::Application::RunFrame();
-    sentNextFrame = static_cast<int>(engine::WebRequest::inFlightCount());
+    sentNextFrame = static_cast<int>(engine::WebRequest::inFlightCount("PUT", node));
     EXPECT_EQ(sentWhenComplete, 0);
     EXPECT_EQ(sentNextFrame, 1);
     ASSERT_TRUE(FramesUntil(Idle));
