@@ -488,8 +488,10 @@ void BuildMainScene(Scene&) {
         // otherwise the panels are played too.
         if (!RunControls::autoplayContinues) {
             // A run of the whole game ends: after a while the hero is left to himself, so the
-            // offer, the saves and the result screen are played too.
-            pilot->playSeconds = RunFlowAutoplay::kPlaySeconds;
+            // offer, the saves and the result screen are played too. A run measured to its first
+            // death is played to the end.
+            if (!pilot->quitAtDeath)
+                pilot->playSeconds = RunFlowAutoplay::kPlaySeconds;
             auto* flow = pilot->gameObject().AddComponent<RunFlowAutoplay>();
             flow->_ui = ui;
             flow->_saveMe = ui->_saveMeScreen;
