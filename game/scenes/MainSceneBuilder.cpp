@@ -421,7 +421,7 @@ void BuildMainScene(Scene&) {
         BuildRunCamera(RunTuning::clearBehindMargin + library.MaxPatternWidth(), true);
     GameObject* hero = BuildRunHero(*cameraController);
 
-    // The intro truck, from just left of the screen to past its right edge.
+    // The intro truck, from the left edge of the screen (its nose in view) to past its right edge.
     GameObject* truck = GameObject::Create("Truck");
     truck->SetLayer(LayersInfo::WhatIsTruck);
     truck->transform().SetPosition({RunTuning::truckStartX, 0.0f, 0.5f});
