@@ -10,6 +10,8 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/character/CharacterState.h"
 #include "game/character/GroundColliderChecker.h"
+#include "game/effects/PortalController.h"
+#include "game/effects/PortalInfo.h"
 #include "game/run/GameController.h"
 #include "game/scenes/MainSceneBuilder.h"
 #include "game/world/DifficultyInfoHolder.h"
@@ -168,8 +170,16 @@ void PatternChecker::Update() {
     if (hero->IsDead())
         return Finish(false, Format("fell at x %.1f", x - _case.patternX));
     const bool grounded = hero->_groundChecker && hero->_groundChecker->IsGrounded();
-    if (x > end + kPastEnd && grounded)
+    if (x > end + kPastEnd && grounded) {
+        // A portal must not only be survived but taken: one the hero jumps over or runs past
+        // is a portal nobody finds.
+        if (_case.hazardX < 0.0f)
+            for (const PortalController* portal : engine::GameObject::FindObjectsOfType<PortalController>())
+                if (portal->rides == 0 && portal->_portalA)
+                    return Finish(false, Format("the portal at x %.1f was never taken",
+                                                portal->_portalA->transform().position().x - _case.patternX));
         return Finish(true, "");
+    }
     // Twice the time a straight run takes, and some more for ferries (and for a continue).
     const float extra = _case.hazardX >= 0.0f ? kBlindFor + kContinueDelay + 4.0f : 0.0f;
     if (seconds > 6.0f + extra + 2.0f * (end + kPastEnd + 11.0f) / 6.0f)

@@ -34,16 +34,48 @@ void CharacterController::LookUp() {
 void CharacterController::Update() {
     LookUp();
     if (!_charState || !_gameController || _charState->IsDead() || !_gameController->IsGameStarted() ||
-        _gameController->IsGamePaused())
+        _gameController->IsGamePaused()) {
+        // A dead or waiting hero starts the watch for walls afresh.
+        _watchPhysicsSteps = -1;
+        _watchStep = _watchTime = _heldAtWall = 0.0f;
         return;
+    }
+    WatchForWall();
     if (!_charState->StopedMoving()) {
         const float step =
             _gameController->GetMoveSpeed(_charState->IsFloating()) * engine::Time::deltaTime();
         transform().Translate(transform().right() * step);
+        _watchStep += step;
     }
     if (!_gameController->IsCameraFolloving() && _cameraController &&
         !_cameraController->CheckStartFollowingPosition(transform().position()))
         _gameController->SetIsCameraFollowing(true);
+}
+
+void CharacterController::WatchForWall() {
+    // The forward steps since the last look against how far he really got: a wall pushes him back
+    // by all of it. Only once the physics has stepped since (it does not every frame), and only
+    // while he runs by himself: a knock-back, the ferry and a carrying platform move him otherwise.
+    _watchTime += engine::Time::deltaTime();
+    const std::int64_t physicsSteps = engine::Time::fixedStepCount();
+    if (physicsSteps == _watchPhysicsSteps)
+        return;
+    _watchPhysicsSteps = physicsSteps;
+    const float x = transform().position().x;
+    const bool running = !_charState->StopedMoving() && transform().parent() == nullptr && _watchStep > 0.0f;
+    if (running && x - _watchX < 0.2f * _watchStep)
+        _heldAtWall += _watchTime;
+    else
+        _heldAtWall = 0.0f;
+    _watchX = x;
+    _watchStep = 0.0f;
+    _watchTime = 0.0f;
+    // Held there too long, he hits the wall as he would an obstacle: a shield takes it, an
+    // invincible hero waits (and is hit when that ends), otherwise it costs a hit point.
+    if (_heldAtWall >= kWallHoldLimit && _charState->CanBeHitted() && !_charState->Boosted()) {
+        _heldAtWall = 0.0f;
+        PlayerHitObstacle(nullptr);
+    }
 }
 
 void CharacterController::FixedUpdate() {

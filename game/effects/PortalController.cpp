@@ -11,4 +11,5 @@ void PortalController::PortalPlayer() {
     const engine::Vector3 exit = _portalB->transform().position();
     engine::Transform& t = player->transform();
     t.SetPosition({exit.x, exit.y, t.position().z});
+    ++rides;
 }

@@ -11,6 +11,8 @@ public:
     // Set in the scene: the entry and the exit portal.
     engine::Ref<PortalInfo> _portalA;
     engine::Ref<PortalInfo> _portalB;
+    /// How many times it has taken the hero through (the pattern checker asks).
+    int rides = 0;
 
     /// Puts the object tagged "Player" at the exit portal (its depth is kept). Bound in the scene
     /// as a listener of the entry portal.

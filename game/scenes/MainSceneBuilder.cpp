@@ -428,7 +428,7 @@ void BuildMainScene(Scene&) {
         BuildRunCamera(RunTuning::clearBehindMargin + library.MaxPatternWidth(), true);
     GameObject* hero = BuildRunHero(*cameraController);
 
-    // The intro truck, from just left of the screen to past its right edge.
+    // The intro truck, from the left edge of the screen (its nose in view) to past its right edge.
     GameObject* truck = GameObject::Create("Truck");
     truck->SetLayer(LayersInfo::WhatIsTruck);
     truck->transform().SetPosition({RunTuning::truckStartX, 0.0f, 0.5f});
@@ -495,8 +495,10 @@ void BuildMainScene(Scene&) {
         // otherwise the panels are played too.
         if (!RunControls::autoplayContinues) {
             // A run of the whole game ends: after a while the hero is left to himself, so the
-            // offer, the saves and the result screen are played too.
-            pilot->playSeconds = RunFlowAutoplay::kPlaySeconds;
+            // offer, the saves and the result screen are played too. A run measured to its first
+            // death is played to the end.
+            if (!pilot->quitAtDeath)
+                pilot->playSeconds = RunFlowAutoplay::kPlaySeconds;
             auto* flow = pilot->gameObject().AddComponent<RunFlowAutoplay>();
             flow->_ui = ui;
             flow->_saveMe = ui->_saveMeScreen;

@@ -34,7 +34,9 @@ struct RunTuning {
     static constexpr float clearBehindMargin = 20.0f;
     /// The intro truck: speed, where the run may start, where it stops.
     static constexpr float truckSpeed = 7.0f;
-    static constexpr float truckStartX = -14.0f;
+    /// From the first frame the truck and the hero on its bed are on the screen at 16:9 and
+    /// wider (the view reaches 8.9 left of the camera), its back still off the left edge.
+    static constexpr float truckStartX = -7.5f;
     static constexpr float truckStartRunX = -1.0f;
     static constexpr float truckTargetX = 16.0f;
 };

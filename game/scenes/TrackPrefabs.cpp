@@ -10,6 +10,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/app/LayersInfo.h"
+#include "game/effects/PortalController.h"
+#include "game/effects/PortalInfo.h"
 #include "game/run/TutorialTrigger.h"
 #include "game/scenes/SceneParts.h"
 #include "game/world/FallingPlatform.h"
@@ -334,6 +336,25 @@ Prefab TutorialTriggerPrefab() {
         }};
 }
 
+/// The entry portal's trigger stands on its bottom middle, a little narrower and lower than its
+/// art; the exit portal is art only. The hero comes out where the exit's bottom middle is.
+Prefab PortalPrefab() {
+    return {"Portal", [](Transform* parent) {
+                GameObject* root = GameObject::Create("Portal", parent);
+                auto* portals = root->AddComponent<PortalController>();
+                GameObject* entry = Child(root->transform(), "PortalA");
+                AddSensor(*entry, {0.6f, 2.2f}, {0.0f, 1.1f});
+                AddSprite(*entry, "effects/portal_in.svg", {0.5f, 0.0f}, kMarkOrder);
+                auto* entryInfo = entry->AddComponent<PortalInfo>();
+                GameObject* exit = Child(root->transform(), "PortalB");
+                AddSprite(*exit, "effects/portal_out.svg", {0.5f, 0.0f}, kMarkOrder);
+                portals->_portalA = entryInfo;
+                portals->_portalB = exit->AddComponent<PortalInfo>();
+                entryInfo->_playerTouchedPortal.Add(portals, &PortalController::PortalPlayer);
+                return root;
+            }};
+}
+
 } // namespace
 
 void SetUpTrackLayers() {
@@ -377,5 +398,6 @@ std::shared_ptr<PatternPrefabsFactory> MakeTrackPrefabs() {
     f->SavePlatformPrefab = SavePlatformPrefab();
     f->CameraActionPrefab = CameraActionPrefab();
     f->TutorialTriggerPrefab = TutorialTriggerPrefab();
+    f->PortalPrefab = PortalPrefab();
     return f;
 }

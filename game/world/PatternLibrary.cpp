@@ -16,6 +16,19 @@ namespace {
 
 using engine::Json;
 
+/// Where a portal pair may lead, in units: ahead of its entry by this much, and this high.
+constexpr float kPortalMinAhead = 1.0f;
+constexpr float kPortalMaxAhead = 8.0f;
+constexpr float kPortalLowest = -0.5f;
+constexpr float kPortalHighest = 4.0f;
+
+/// A length for messages: "2.5", "8".
+std::string Units(float v) {
+    std::ostringstream s;
+    s << std::round(v * 100.0f) / 100.0f;
+    return s.str();
+}
+
 /// Reads one pattern file's entries, keeping the first error with its place.
 class Reader {
 public:
@@ -370,7 +383,8 @@ PatternLibrary::Parse(std::string_view text, const std::string& source,
     std::string role = "Pool";
     if (!r.Object(j, "",
                   {"Description", "Role", "Difficulty", "PatternSizeX", "platforms", "obstacles",
-                   "spawnPoints", "lateSpawnPoints", "savePlatforms", "cameraMarks", "tutorialTriggers"}) ||
+                   "spawnPoints", "lateSpawnPoints", "savePlatforms", "cameraMarks", "tutorialTriggers",
+                   "portals"}) ||
         !r.Text(j, "Description", "", t->description, false) || !r.Text(j, "Role", "", role, false) ||
         !r.Name(j, "Difficulty", "", t->Difficulty, true, PatternDifficultyFromName, kDifficultyChoices) ||
         !r.Number(j, "PatternSizeX", "", t->PatternSizeX, true, 1.0f, 80.0f))
@@ -439,6 +453,37 @@ PatternLibrary::Parse(std::string_view text, const std::string& source,
             z.Size = {size[0], size[1]};
             t->tutorialTriggers.push_back(z);
         }
+    });
+    r.Array(j, "portals", "", [&](const Json& item, const std::string& w) {
+        PatternTemplate::PortalPart p;
+        float entry[2] = {0, 0}, exit[2] = {0, 0};
+        if (!r.Object(item, w, {"Entry", "Exit"}) || !r.Point(item, "Entry", w, entry, 2, true) ||
+            !r.Point(item, "Exit", w, exit, 2, true))
+            return;
+        // The camera follows the hero only sideways and catches up with him gradually: the exit
+        // must lie ahead of the entry (one behind it would send him round for good), near enough
+        // that he stays on the screen, and no higher than the screen shows.
+        const float ahead = exit[0] - entry[0];
+        if (ahead < kPortalMinAhead || ahead > kPortalMaxAhead) {
+            r.Fail(w, "field 'Exit': " + Units(ahead) + " ahead of 'Entry', must be " +
+                          Units(kPortalMinAhead) + " to " + Units(kPortalMaxAhead));
+            return;
+        }
+        if (entry[0] < 0.0f || exit[0] > t->PatternSizeX) {
+            r.Fail(w, std::string("field '") + (entry[0] < 0.0f ? "Entry" : "Exit") +
+                          "': both portals must lie inside the pattern (x from 0 to PatternSizeX " +
+                          Units(t->PatternSizeX) + ")");
+            return;
+        }
+        for (const auto& [name, y] : {std::pair{"Entry", entry[1]}, std::pair{"Exit", exit[1]}})
+            if (y < kPortalLowest || y > kPortalHighest) {
+                r.Fail(w, std::string("field '") + name + "': y " + Units(y) + " must be " +
+                              Units(kPortalLowest) + " to " + Units(kPortalHighest));
+                return;
+            }
+        p.Entry = {entry[0], entry[1]};
+        p.Exit = {exit[0], exit[1]};
+        t->portals.push_back(p);
     });
     if (r.failed())
         return R::Fail(r.error());

@@ -35,6 +35,10 @@ public:
     /// An action mark's trigger; the pattern sets its tag.
     engine::Prefab CameraActionPrefab;
     engine::Prefab TutorialTriggerPrefab;
+    /// A pair of portals: a root with the PortalController and the two portals as its children
+    /// "PortalA" (the entry, whose trigger is wired to the controller) and "PortalB" (the exit);
+    /// the pattern places the children.
+    engine::Prefab PortalPrefab;
 
     /// The first platform template of that type, or nullptr.
     const engine::Prefab* GetPlatformByType(PlatformType type) const;

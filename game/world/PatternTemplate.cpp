@@ -138,6 +138,13 @@ engine::GameObject* PatternTemplate::Build(engine::Transform* parent) const {
             if (!slot)
                 slot = mark;
         }
+    for (const PortalPart& p : portals)
+        if (GameObject* pair = engine::Resources::Instantiate(_factory->PortalPrefab, &rt)) {
+            if (engine::Transform* entry = pair->transform().Find("PortalA"))
+                entry->SetLocalPosition({p.Entry.x, p.Entry.y, 0.0f});
+            if (engine::Transform* exit = pair->transform().Find("PortalB"))
+                exit->SetLocalPosition({p.Exit.x, p.Exit.y, 0.0f});
+        }
     for (const ZonePart& z : tutorialTriggers)
         if (GameObject* zone = engine::Resources::Instantiate(_factory->TutorialTriggerPrefab, &rt)) {
             zone->transform().SetLocalPosition({z.Position.x, z.Position.y, 0.0f});

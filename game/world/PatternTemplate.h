@@ -59,6 +59,11 @@ public:
         std::string Tag;
         SerializedVector2 Position;
     };
+    /// A portal pair: the hero who enters at Entry comes out at Exit (both where his feet go).
+    struct PortalPart {
+        SerializedVector2 Entry;
+        SerializedVector2 Exit;
+    };
     struct ZonePart {
         SerializedVector2 Position;
         SerializedVector2 Size{1.0f, 6.0f};
@@ -84,6 +89,7 @@ public:
     std::vector<SavePlatformPart> savePlatforms;
     std::vector<CameraMarkPart> cameraMarks;
     std::vector<ZonePart> tutorialTriggers;
+    std::vector<PortalPart> portals;
 
     /// Makes a copy under parent, named "<name>(Clone)"; returns its root (with the Pattern), or
     /// nullptr.

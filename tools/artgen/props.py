@@ -556,6 +556,25 @@ def boost_bubble():
     return sv
 
 
+def portal(gid, rim, glow, core):
+    """A standing oval gate of swirling light, 1.2 x 2.4 units; the entry and the exit differ in colour."""
+    w, h = 120, 240
+    sv = Svg(w, h)
+    sv.defs.append(rad_grad(gid, [(0, core, 0.95), (0.55, glow, 0.55), (0.85, rim, 0.85), (1, rim, 0.0)]))
+    sv.add(ellipse(60, 120, 58, 118, fill="url(#%s)" % gid))
+    sv.add(ellipse(60, 120, 52, 110, stroke=rim, sw=8))
+    sv.add(ellipse(60, 120, 52, 110, stroke=INK, sw=3, opacity=0.6))
+    # Swirls: arcs at a slant, lighter towards the middle.
+    for i, (rx, ry, op) in enumerate(((40, 88, 0.7), (28, 62, 0.8), (16, 36, 0.9))):
+        sv.add(path("M%s,%s A%s,%s 0 0 1 %s,%s" % (60 - rx, 120, rx, ry, 60 + rx * 0.3, 120 - ry * 0.95),
+                    stroke="#FFFFFF", sw=5 - i, opacity=op))
+        sv.add(path("M%s,%s A%s,%s 0 0 1 %s,%s" % (60 + rx, 120, rx, ry, 60 - rx * 0.3, 120 + ry * 0.95),
+                    stroke="#FFFFFF", sw=5 - i, opacity=op * 0.7))
+    for x, y, r in ((22, 40, 5), (100, 70, 4), (94, 196, 5), (18, 170, 3)):
+        sv.add(circle(x, y, r, fill="#FFFFFF", opacity=0.85))
+    return sv
+
+
 def rocket_tail():
     sv = Svg(150, 60)
     sv.defs.append(lin_grad("rt", [(0, "#FF5A2B", 0), (0.45, "#FF7A2B", 0.85), (1, "#FFB347", 1)], x1=0, y1=0, x2=1, y2=0))
@@ -676,5 +695,7 @@ def build():
     put("effects/particle_sparkle.svg", particle("sparkle"))
     put("effects/particle_puff.svg", particle("puff"))
     put("effects/particle_leaf.svg", particle("leaf"))
+    put("effects/portal_in.svg", portal("pin", "#7A3FE0", "#B48CFF", "#F3E8FF"), (0.5, 1.0), "its bottom middle stands on the ground")
+    put("effects/portal_out.svg", portal("pout", "#14A3A0", "#6FE3D2", "#E8FFFB"), (0.5, 1.0), "its bottom middle stands on the ground")
     put("intro/truck_body.svg", truck_body(), (0.5, 0.0), "")
     put("intro/truck_wheel.svg", truck_wheel(), (0.5, 0.5), "")

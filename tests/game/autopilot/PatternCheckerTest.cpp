@@ -159,3 +159,38 @@ TEST(PatternChecker, APatternThatCannotBePassedFailsTheCheck) {
     EXPECT_EQ(plain, 2);
     EXPECT_GT(r["patternCheck"]["results"].size(), 2u);
 }
+
+TEST(PatternChecker, APortalMustBeRiddenNotOnlySurvived) {
+    // The same street twice: one portal stands on it, where the running hero enters it; the
+    // other floats above his head, where nothing makes him jump, so he runs under it.
+    testing_support::TempDir assets;
+    CopyAssets(assets.path());
+    const auto write = [&](const std::string& name, const std::string& entry) {
+        std::ofstream(assets / "patterns" / (name + ".json"))
+            << R"({"Difficulty": "Reward", "PatternSizeX": 20,
+      "platforms": [{"PlatformType": "TripleStaticPlatform", "Position": [4.5, 0]},
+                    {"PlatformType": "TripleStaticPlatform", "Position": [13.5, 0]},
+                    {"PlatformType": "SingleStaticPlatform", "Position": [19.5, 0]}],
+      "portals": [{"Entry": )" +
+                   entry + R"(, "Exit": [12, 0]}]})";
+    };
+    write("portal_on_street", "[6, 0]");
+    write("portal_overhead", "[6, 3]");
+    const engine::Json r = CheckWith(assets, "portal_on_street,portal_overhead", "1", 1);
+    ASSERT_TRUE(r.contains("patternCheck")) << r.dump(1);
+    int plain = 0;
+    for (const auto& result : r["patternCheck"]["results"]) {
+        if (result.contains("continueAt"))
+            continue;
+        ++plain;
+        if (result["pattern"] == "portal_on_street") {
+            EXPECT_TRUE(result["passed"].get<bool>()) << result.dump();
+        } else {
+            EXPECT_FALSE(result["passed"].get<bool>()) << result.dump();
+            EXPECT_NE(result["reason"].get<std::string>().find("the portal at x 6.0 was never taken"),
+                      std::string::npos)
+                << result.dump();
+        }
+    }
+    EXPECT_EQ(plain, 2);
+}

@@ -54,7 +54,8 @@ TEST_F(CharacterStateTest, ASingleJumpFeelsLikeARunners) {
     hero->TurnOnState(1);
     float top = ground;
     int airborne = 0;
-    engine::Application::RunFrame();
+    // The jump's force goes in at the next physics step, which not every frame has.
+    ASSERT_TRUE(RunUntil([&] { return hero->transform().position().y > ground + 0.01f; }, 3));
     while (airborne < 200 && hero->transform().position().y > ground + 0.01f) {
         top = std::max(top, hero->transform().position().y);
         engine::Application::RunFrame();

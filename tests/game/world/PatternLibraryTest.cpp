@@ -1,9 +1,12 @@
 #include "game/world/PatternLibrary.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Paths.h"
+#include "game/effects/PortalInfo.h"
 #include "game/run/GameController.h"
 #include "game/scenes/SceneRegistry.h"
 #include "game/scenes/TrackPrefabs.h"
@@ -156,8 +159,10 @@ TEST_F(PatternLibraryTest, TheShippedPatternsUseEveryKindOfPart) {
     std::set<PlatformType> platforms;
     std::set<std::string> obstacles, tags;
     std::set<PickUpType> pickUps;
-    int savePlatforms = 0;
+    int savePlatforms = 0, rewardsWithPortals = 0;
     for (const auto& p : lib.patterns) {
+        if (p->Difficulty == PatternDifficulty::Reward && !p->portals.empty())
+            ++rewardsWithPortals;
         for (const auto& part : p->platforms) {
             platforms.insert(part.data.PlatformType);
             for (const auto& o : part.obsticles)
@@ -179,4 +184,69 @@ TEST_F(PatternLibraryTest, TheShippedPatternsUseEveryKindOfPart) {
     EXPECT_EQ(tags, (std::set<std::string>{"CameraPostpone", "CameraBringCloser"}));
     EXPECT_GE(pickUps.size(), 12u);
     EXPECT_GT(savePlatforms, 10);
+    EXPECT_GE(rewardsWithPortals, 2);
+}
+
+namespace {
+
+std::string WithPortals(const std::string& portals) {
+    return R"({"Difficulty": "Reward", "PatternSizeX": 20, "platforms": [{"PlatformType": "TripleStaticPlatform",
+        "Position": [4.5, 0]}, {"PlatformType": "TripleStaticPlatform", "Position": [13.5, 0]}], "portals": )" +
+           portals + "}";
+}
+
+} // namespace
+
+TEST_F(PatternLibraryTest, APortalPairIsReadAndPlacedWithItsEntryWiredToItsExit) {
+    auto t = PatternLibrary::Parse(WithPortals(R"([{"Entry": [5, 0], "Exit": [12, 3]}])"), "patterns/p.json",
+                                   parts);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_EQ(t.value()->portals.size(), 1u);
+    engine::GameObject* root = t.value()->Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    root->transform().SetPosition({100.0f, 0.0f, 0.0f});
+    engine::Transform* pair = root->transform().Find("Portal(Clone)");
+    ASSERT_NE(pair, nullptr);
+    engine::Transform* entry = pair->Find("PortalA");
+    engine::Transform* exit = pair->Find("PortalB");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FLOAT_EQ(entry->position().x, 105.0f);
+    EXPECT_FLOAT_EQ(exit->position().x, 112.0f);
+    EXPECT_FLOAT_EQ(exit->position().y, 3.0f);
+    // The entry's listeners take whatever is tagged "Player" to the exit.
+    engine::GameObject* hero = engine::GameObject::Create("Hero");
+    hero->SetTag("Player");
+    hero->transform().SetPosition({105.0f, 0.0f, 1.0f});
+    auto* info = entry->gameObject().GetComponent<PortalInfo>();
+    ASSERT_NE(info, nullptr);
+    info->_playerTouchedPortal.Invoke();
+    EXPECT_FLOAT_EQ(hero->transform().position().x, 112.0f);
+    EXPECT_FLOAT_EQ(hero->transform().position().y, 3.0f);
+    EXPECT_FLOAT_EQ(hero->transform().position().z, 1.0f);
+}
+
+TEST_F(PatternLibraryTest, ABadPortalNamesTheEntryAndWhatIsWrong) {
+    const struct {
+        const char* portals;
+        const char* expected;
+    } cases[] = {
+        {R"([{"Entry": [5, 0]}])", "portals[0]: field 'Exit' is missing"},
+        {R"([{"Entry": [5, 0], "Exit": [9, 0], "Colour": "red"}])", "portals[0]: unknown field 'Colour'"},
+        {R"([{"Entry": [5, 0], "Exit": "far"}])", "portals[0]: field 'Exit': expected [x, y]"},
+        // Behind its entry it would send the hero round for good; too far, he leaves the screen.
+        {R"([{"Entry": [9, 0], "Exit": [4, 0]}])",
+         "portals[0]: field 'Exit': -5 ahead of 'Entry', must be 1 to 8"},
+        {R"([{"Entry": [2, 0], "Exit": [12, 0]}])", "field 'Exit': 10 ahead of 'Entry', must be 1 to 8"},
+        {R"([{"Entry": [15, 0], "Exit": [21, 0]}])",
+         "field 'Exit': both portals must lie inside the pattern"},
+        {R"([{"Entry": [5, 0], "Exit": [9, 0]}, {"Entry": [10, 0], "Exit": [13, 6]}])",
+         "portals[1]: field 'Exit': y 6 must be -0.5 to 4"},
+    };
+    for (const auto& c : cases) {
+        auto t = PatternLibrary::Parse(WithPortals(c.portals), "patterns/bad.json", parts);
+        ASSERT_FALSE(t.ok()) << c.portals;
+        EXPECT_NE(t.error().find("patterns/bad.json: "), std::string::npos) << t.error();
+        EXPECT_NE(t.error().find(c.expected), std::string::npos) << t.error();
+    }
 }
