@@ -6,16 +6,9 @@
 // Minutes are counted by the game clock: the headless run takes a fixed step of 1/60 s per frame,
 // so a minute is 3,600 frames, however long the machine takes to draw them (about a fifth of real
 // time here). PAWBOLT_SOAK_MINUTES sets the length (default 20).
-#include "engine/anim/AnimationModules.h"
-#include "engine/audio/AudioModule.h"
+#include "bench/support/RunScene.h"
 #include "engine/core/Application.h"
-#include "engine/input/InputModule.h"
-#include "engine/physics/Physics2DModule.h"
-#include "engine/render/RenderModule.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/UIModule.h"
-#include "game/run/RunControls.h"
-#include "game/scenes/SceneRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -51,28 +44,8 @@ int Minutes() {
 
 void BM_SoakDrawnRun(benchmark::State& state) {
     const auto dataDir = std::filesystem::temp_directory_path() / "pawbolt-bench-soak";
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    RunControls::autoplay = true;
-    RunControls::autoplayContinues = true;
-    RenderOptions render;
-    render.width = 1280;
-    render.height = 720;
-    Application::AddModule(std::make_unique<InputModule>());
-    Application::AddModule(std::make_unique<RenderModule>(render));
-    Application::AddModule(std::make_unique<UIModule>());
-    Application::AddModule(std::make_unique<Physics2DModule>());
-    AddAnimationModules();
-    Application::AddModule(std::make_unique<AudioModule>());
-    RegisterGameScenes();
-    AppOptions app;
-    app.headless = true;
-    app.seed = 7;
-    app.dataDir = dataDir.string();
-    app.scene = "MainScene";
-    app.logLevel = LogLevel::Error;
-    if (Status st = Application::Init(app); !st.ok()) {
-        state.SkipWithError(st.error().c_str());
+    if (std::string error = bench_support::StartRunSceneCold(dataDir, true); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     const int minutes = Minutes();
@@ -107,11 +80,7 @@ void BM_SoakDrawnRun(benchmark::State& state) {
         state.counters["resident_MiB_peak"] = MiB(peak);
         state.counters["growth_MiB_after_minute_1"] = MiB(last - firstMinute);
     }
-    Application::Shutdown();
-    Application::ClearModules();
-    RunControls::autoplay = false;
-    RunControls::autoplayContinues = false;
-    std::filesystem::remove_all(dataDir);
+    bench_support::StopRunScene(dataDir);
 }
 
 BENCHMARK(BM_SoakDrawnRun)->Unit(benchmark::kSecond)->Iterations(1);

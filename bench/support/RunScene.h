@@ -21,10 +21,10 @@
 
 namespace bench_support {
 
-/// Starts the run scene and plays it warm; an empty string on success, else the reason.
-/// `physicsOut`, when given, receives the physics module (owned by the application).
-inline std::string StartRunScene(const std::filesystem::path& dataDir, bool drawn,
-                                 engine::Physics2DModule** physicsOut = nullptr) {
+/// Starts the run scene (its first frame not yet run); an empty string on success, else the
+/// reason. `physicsOut`, when given, receives the physics module (owned by the application).
+inline std::string StartRunSceneCold(const std::filesystem::path& dataDir, bool drawn,
+                                     engine::Physics2DModule** physicsOut = nullptr) {
     using namespace engine;
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
@@ -52,6 +52,15 @@ inline std::string StartRunScene(const std::filesystem::path& dataDir, bool draw
     app.logLevel = LogLevel::Error;
     if (Status st = Application::Init(app); !st.ok())
         return st.error();
+    return {};
+}
+
+/// Starts the run scene and plays it warm; an empty string on success, else the reason.
+inline std::string StartRunScene(const std::filesystem::path& dataDir, bool drawn,
+                                 engine::Physics2DModule** physicsOut = nullptr) {
+    using namespace engine;
+    if (std::string error = StartRunSceneCold(dataDir, drawn, physicsOut); !error.empty())
+        return error;
     for (int i = 0; i < 3000; ++i) {
         const GameController* gc = GameController::GetInstance();
         if (gc != nullptr && gc->IsCameraFolloving() && i > 600)
