@@ -61,6 +61,9 @@ void ParticleSystem::Reserve() {
         _particles.resize(capacity);
         _count = std::min(_count, capacity);
     }
+    // Play sets one flag a burst; sized here, so that the first play allocates nothing.
+    if (_burstDone.capacity() < bursts.size())
+        _burstDone.reserve(bursts.size());
 }
 
 void ParticleSystem::Awake() {
@@ -213,9 +216,11 @@ const Sprite& Dot() {
                 const float dx = (x + 0.5f) / kSize * 2.0f - 1.0f, dy = (y + 0.5f) / kSize * 2.0f - 1.0f;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 const float a = Mathf::Clamp01(1.0f - d);
-                pixels[static_cast<std::size_t>(y * kSize + x)] = {255, 255, 255, static_cast<std::uint8_t>(a * a * 255.0f)};
+                pixels[static_cast<std::size_t>(y * kSize + x)] = {255, 255, 255,
+                                                                   static_cast<std::uint8_t>(a * a * 255.0f)};
             }
-        return Sprite::Create(Texture::FromPixels(kSize, kSize, pixels, "particle-dot"), static_cast<float>(kSize));
+        return Sprite::Create(Texture::FromPixels(kSize, kSize, pixels, "particle-dot"),
+                              static_cast<float>(kSize));
     }();
     return dot;
 }

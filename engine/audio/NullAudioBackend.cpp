@@ -31,7 +31,11 @@ template <std::size_t N> void CopyLabel(std::array<char, N>& to, std::string_vie
 
 } // namespace
 
-NullAudioBackend::NullAudioBackend() = default;
+NullAudioBackend::NullAudioBackend() {
+    // Room for every voice a scene plays at once, so that a new voice mid-run allocates nothing.
+    _voices.reserve(kReservedVoices);
+    _free.reserve(kReservedVoices);
+}
 
 NullAudioBackend::~NullAudioBackend() {
     if (_capture)

@@ -92,6 +92,7 @@ private:
     void Advance(VoiceId id, Voice& v, float* out, std::size_t frames, std::int64_t first);
     void Log(const char* event, VoiceId id, const Voice& v, std::int64_t frame);
 
+    static constexpr std::size_t kReservedVoices = 64;
     std::vector<Voice> _voices; // id = index + 1
     std::vector<VoiceId> _free;
     std::unique_ptr<AudioCapture> _capture;

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <utility>
 
 using engine::ParticleSystem;
@@ -19,6 +20,25 @@ constexpr float kArriveDistance = 0.2f;
 } // namespace
 
 void ParticlesController::Awake() { Instance = this; }
+
+void ParticlesController::Start() {
+    // Built stopped: the bursts do not play on awake, so this draws no random numbers.
+    Fill(_itemPickUpParticles, _itemPickUpParticle, _itemPickUpParticlesReserved);
+    Fill(_obstacleDestroyParticles, _obstacleDestroyParticle, _obstacleDestroyParticlesReserved);
+    Fill(_boostParticles, _boostParticle, _boostParticlesReserved);
+}
+
+void ParticlesController::Fill(ParticleList& pool, const engine::Prefab& prefab, int count) {
+    if (!prefab.build)
+        return;
+    pool.reserve(static_cast<std::size_t>(std::max(count, 0)) * 2);
+    while (static_cast<int>(pool.size()) < count) {
+        ParticleSystem* made = Create(prefab);
+        if (made == nullptr)
+            return;
+        pool.emplace_back(made);
+    }
+}
 
 void ParticlesController::OnDestroy() {
     if (Instance.get() == this)

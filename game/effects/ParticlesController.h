@@ -38,6 +38,13 @@ public:
     engine::Prefab _boostParticle;
     engine::Prefab _treeObstacleHitParticle;
     engine::Prefab _obstacleHitParticle;
+    /// Copies of each burst built when the scene starts, before the run needs them: enough for
+    /// the bursts that play at once in a busy stretch (a run with the reference autopilot had at
+    /// most 6 pick-up bursts, 2 obstacle bursts and 2 boost particles alive), so that playing one
+    /// builds nothing. More are still made when all are busy.
+    int _itemPickUpParticlesReserved = 0;
+    int _obstacleDestroyParticlesReserved = 0;
+    int _boostParticlesReserved = 0;
     /// The boost particle's flight speed, in units per (real) second.
     float _boostParticleSpeed = 15.0f;
     /// Where the boost meter is now, in world units (read anew every frame of a flight). Empty:
@@ -71,6 +78,7 @@ public:
     engine::ParticleSystem* obstacleHit() const { return _obstacleHit.get(); }
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
@@ -81,6 +89,8 @@ private:
     engine::ParticleSystem* TakeFromPool(ParticleList& pool, const engine::Prefab& prefab);
     engine::ParticleSystem* Create(const engine::Prefab& prefab);
     static void MoveTo(engine::ParticleSystem& effect, engine::Vector2 point);
+    /// Adds stopped copies of the template to the pool until it holds `count`.
+    void Fill(ParticleList& pool, const engine::Prefab& prefab, int count);
 
     ParticleList _itemPickUpParticles;
     ParticleList _obstacleDestroyParticles;

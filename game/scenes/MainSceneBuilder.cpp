@@ -397,6 +397,9 @@ ParticlesController* BuildParticlesController(UIController* ui) {
     particles->_treeObstacleHitParticle = MakeTreeObstacleHitParticle();
     particles->_obstacleHitParticle = MakeObstacleHitParticle();
     particles->_boostParticleSpeed = 15.0f;
+    particles->_itemPickUpParticlesReserved = 8;
+    particles->_obstacleDestroyParticlesReserved = 3;
+    particles->_boostParticlesReserved = 3;
     if (ui != nullptr)
         particles->_boostMeterPosition = [meterUi = Ref<UIController>(ui)] {
             return meterUi ? meterUi->GetBoostSliderPosition() : Vector2{};

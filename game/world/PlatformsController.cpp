@@ -12,7 +12,10 @@
 #include "game/world/SpawnController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -70,27 +73,55 @@ PatternTemplateRef PlatformsController::Pick(const std::vector<PatternTemplateRe
     return from[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(from.size())))];
 }
 
+int PlatformsController::PatternsAtOnce() const {
+    // A pattern is appended when the last one reaches the build-ahead mark and cleared once it
+    // passes the clear-behind mark, so the track holds the patterns that fit between the two
+    // marks, plus the one being cleared and the one just appended.
+    float shortest = 0.0f;
+    for (const PatternTemplateRef& t : _toPrepare)
+        if (t->PatternSizeX > 0.0f && (shortest == 0.0f || t->PatternSizeX < shortest))
+            shortest = t->PatternSizeX;
+    if (!SpawnPoint || !DestroyTrigger || shortest <= 0.0f)
+        return kPatternsAtOnceWithoutMarks;
+    const float span = SpawnPoint->transform().position().x - DestroyTrigger->position().x;
+    return 2 + static_cast<int>(std::ceil(std::max(span, 0.0f) / shortest));
+}
+
 void PlatformsController::ReservePickUps() const {
     SpawnController* spawner = SpawnController::GetInstance();
     if (spawner == nullptr)
         return;
-    // Per kind, what the richest pattern asks for, times the patterns on the track that hold
-    // pick-ups at once (taken ones stay with their pattern until it is cleared).
-    constexpr int kPatternsHoldingPickUps = 2;
-    std::map<PickUpType, int> most;
+    // Per pick-up template, how many copies each pattern may ask for: a spawn point asking for a
+    // random kind may get any of its templates, and a template may serve several kinds. Taken
+    // pick-ups stay with their pattern until it is cleared, so the track may need, at once, the
+    // sum of the richest patterns that are on it together, each template up to kCopies times.
+    std::map<const engine::Prefab*, std::vector<int>> needs;
+    std::map<const engine::Prefab*, int> count;
+    std::vector<const engine::Prefab*> prefabs;
+    const auto add = [&](const PatternTemplate::SpawnPointPart& s) {
+        prefabs.clear();
+        spawner->PrefabsFor(s.info.WhatToSpawn, prefabs);
+        for (const engine::Prefab* p : prefabs)
+            ++count[p];
+    };
     for (const PatternTemplateRef& t : _toPrepare) {
-        std::map<PickUpType, int> count;
+        count.clear();
         for (const auto* points : {&t->spawnPoints, &t->lateSpawnPoints})
             for (const PatternTemplate::SpawnPointPart& s : *points)
-                ++count[s.info.WhatToSpawn];
+                add(s);
         for (const PatternTemplate::PlatformPart& p : t->platforms)
             for (const PatternTemplate::SpawnPointPart& s : p.spawnPoints)
-                ++count[s.info.WhatToSpawn];
-        for (const auto& [type, n] : count)
-            most[type] = std::max(most[type], n);
+                add(s);
+        // The same template may be on the track twice (see kCopies).
+        for (const auto& [prefab, n] : count)
+            needs[prefab].insert(needs[prefab].end(), kCopies, n);
     }
-    for (const auto& [type, n] : most)
-        spawner->Reserve(type, n * kPatternsHoldingPickUps);
+    const std::size_t atOnce = static_cast<std::size_t>(PatternsAtOnce());
+    for (auto& [prefab, n] : needs) {
+        std::sort(n.begin(), n.end(), std::greater<>());
+        n.resize(std::min(n.size(), atOnce));
+        spawner->Reserve(*prefab, std::accumulate(n.begin(), n.end(), 0));
+    }
 }
 
 void PlatformsController::RunStart() {
@@ -178,9 +209,7 @@ void PlatformsController::Update() {
         changed = true;
     }
     // The pool gets copies of every template early in the run, one a frame and not in a frame
-    // that already placed or cleared one, so that placing a pattern later builds nothing. Two of
-    // each: a new rotation or difficulty may pick a template whose last copy is still in view.
-    constexpr int kCopies = 2;
+    // that already placed or cleared one, so that placing a pattern later builds nothing.
     while (!changed && _prepared < kCopies * _toPrepare.size()) {
         const std::size_t i = _prepared++;
         changed = _pool.Prepare(*_toPrepare[i % _toPrepare.size()], PatternsHolder.get(),

@@ -72,6 +72,13 @@ private:
     void RunStart();
     /// Asks the spawner to keep ready the pick-ups the templates to prepare ask for.
     void ReservePickUps() const;
+    /// The most patterns the track can hold at once, from the distance between its marks and
+    /// the shortest template.
+    int PatternsAtOnce() const;
+    static constexpr int kPatternsAtOnceWithoutMarks = 3;
+    /// Copies of every template kept ready: a new rotation or difficulty may pick a template whose
+    /// last copy is still in view.
+    static constexpr int kCopies = 2;
     void SpawnPatern(const PatternTemplateRef& pattern, float x, bool needSpawnPickUp);
     void SpawnRandomPatern();
     static PatternTemplateRef Pick(const std::vector<PatternTemplateRef>& from);

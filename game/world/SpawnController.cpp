@@ -65,19 +65,25 @@ int SpawnController::CopiesOf(const engine::Prefab& prefab) const {
 }
 
 void SpawnController::Reserve(PickUpType type, int count) {
-    if (!_pickUpsFactory)
-        return;
     _scratch.clear();
-    _pickUpsFactory->PrefabsFor(type, _scratch);
-    for (const engine::Prefab* prefab : _scratch) {
-        auto it =
-            std::find_if(_wanted.begin(), _wanted.end(), [&](const Wanted& w) { return w.prefab == prefab; });
-        if (it == _wanted.end())
-            _wanted.push_back({prefab, count});
-        else
-            it->count = std::max(it->count, count);
-    }
+    PrefabsFor(type, _scratch);
+    for (const engine::Prefab* prefab : _scratch)
+        Reserve(*prefab, count);
+}
+
+void SpawnController::Reserve(const engine::Prefab& prefab, int count) {
+    auto it =
+        std::find_if(_wanted.begin(), _wanted.end(), [&](const Wanted& w) { return w.prefab == &prefab; });
+    if (it == _wanted.end())
+        _wanted.push_back({&prefab, count});
+    else
+        it->count = std::max(it->count, count);
     _wantedDone = 0;
+}
+
+void SpawnController::PrefabsFor(PickUpType type, std::vector<const engine::Prefab*>& out) const {
+    if (_pickUpsFactory)
+        _pickUpsFactory->PrefabsFor(type, out);
 }
 
 void SpawnController::Update() {

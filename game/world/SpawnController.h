@@ -36,6 +36,11 @@ public:
     /// Asks for at least count copies of every template the kind may give to be kept ready; they
     /// are built a few a frame (Update), so that filling spawn points later builds nothing.
     void Reserve(PickUpType type, int count);
+    /// Asks for at least count copies of one template to be kept ready (built as Reserve does).
+    void Reserve(const engine::Prefab& prefab, int count);
+    /// Appends to `out` every template a spawn point asking for `type` may get (none without a
+    /// factory).
+    void PrefabsFor(PickUpType type, std::vector<const engine::Prefab*>& out) const;
     /// Asks a spawned pick-up (its object or a child) to play its appear animation.
     static void PlayAppearAnimation(engine::GameObject& spawned);
     /// Pick-ups created in this run (for the run report).
