@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -486,6 +487,21 @@ void Tween::UpdateAll() {
     }
     --s.depth;
     Compact();
+}
+
+void Tween::Reserve(int count) {
+    constexpr std::size_t kNameRoom = 32;
+    TweenState& s = S();
+    // Records, running or spare, never go away: a scene built again finds them there.
+    const std::size_t total =
+        std::max(s.tweens.size() + s.spare.size(), static_cast<std::size_t>(std::max(count, 0)));
+    s.tweens.reserve(total);
+    s.spare.reserve(total);
+    while (s.tweens.size() + s.spare.size() < total) {
+        auto t = std::make_unique<Running>();
+        t->options.name.reserve(kNameRoom);
+        s.spare.push_back(std::move(t));
+    }
 }
 
 void Tween::Clear() {

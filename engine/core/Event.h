@@ -101,6 +101,17 @@ public:
         CompactIfIdle();
     }
 
+    /// Makes room for `count` more listeners, so that adding them (and removing them again)
+    /// allocates nothing later; a lambda's own captures may still allocate. Call while the owner
+    /// is being built, not in a per-frame path.
+    void Reserve(std::size_t count) {
+        const std::size_t total = _entries.size() + _spare.size() + count;
+        _entries.reserve(total);
+        _spare.reserve(total);
+        for (std::size_t i = 0; i < count; ++i)
+            _spare.push_back(std::make_unique<Entry>());
+    }
+
     bool HasSubscribers() const {
         for (const auto& e : _entries)
             if (!e->removed && (!e->life || e->life->alive))

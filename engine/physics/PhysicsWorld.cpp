@@ -16,6 +16,9 @@ namespace {
 
 PhysicsWorld* g_current = nullptr;
 
+/// Transforms from a collider up to its body that a collider slot holds without allocating.
+constexpr std::size_t kChainRoom = 8;
+
 // The smallest half extent or radius handed to Box2D: a shape scaled down to nothing (a bubble
 // that grows from scale 0) stays a valid, tiny shape instead of a degenerate one.
 constexpr float kMinExtent = 0.001f;
@@ -69,8 +72,14 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
     _collides.fill(0xFFFFFFFFu);
     _world.SetContactListener(&_dispatcher);
     _world.SetContactFilter(&_filter);
+    constexpr std::size_t kColliderSlots = 512;
     _bodies.reserve(64);
-    _colliders.reserve(512);
+    _colliders.reserve(kColliderSlots);
+    _watch.reserve(kColliderSlots);
+    _freeColliders.reserve(kColliderSlots);
+    _spareChains.resize(kColliderSlots);
+    for (auto& chain : _spareChains)
+        chain.reserve(kChainRoom);
     _scratchSlots.reserve(16);
 }
 
@@ -359,7 +368,12 @@ void PhysicsWorld::AddCollider(Collider2D& collider) {
         _colliders.emplace_back();
         _watch.emplace_back();
         // Room for a deep chain, so that a collider that takes this slot later allocates nothing.
-        _colliders.back().chain.reserve(8);
+        if (!_spareChains.empty()) {
+            _colliders.back().chain = std::move(_spareChains.back());
+            _spareChains.pop_back();
+        } else {
+            _colliders.back().chain.reserve(kChainRoom);
+        }
     }
     ColliderSlot& s = _colliders[static_cast<std::size_t>(index)];
     s.collider = &collider;

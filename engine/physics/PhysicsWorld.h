@@ -173,6 +173,9 @@ private:
     std::vector<Watch> _watch; // one per collider slot
     std::vector<int> _freeBodies;
     std::vector<int> _freeColliders;
+    /// Chains with room made with the world, handed to new collider slots, so that a run that
+    /// reaches a new number of colliders allocates nothing for the slot.
+    std::vector<std::vector<const Transform*>> _spareChains;
     std::vector<int> _scratchSlots;
     bool _profiling = false;
     Physics2DProfile _profile;

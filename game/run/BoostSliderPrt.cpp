@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+BoostSliderPrt::BoostSliderPrt() {
+    // The meter's manager listens to the part it fills or drains, one part after the other; made
+    // with the part, so that the first boost of a run adds its listeners without allocating.
+    OnFillEnded.Reserve(1);
+    OnUnfillEnded.Reserve(1);
+}
+
 engine::RoutineHandle BoostSliderPrt::StartFill(float time) {
     _fill = StartRoutine(FillBar(time));
     return _fill;

@@ -21,6 +21,8 @@ public:
     engine::Event<> OnFillEnded;
     engine::Event<> OnUnfillEnded;
 
+    BoostSliderPrt();
+
     /// Fills the part over `time` real seconds, then raises OnFillEnded.
     engine::RoutineHandle StartFill(float time);
     /// Empties the part over `time` seconds of unpaused real time, then raises OnUnfillEnded.

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Armature.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/anim/Tween.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -418,6 +419,10 @@ void BuildMainScene(Scene&) {
     }
     const PatternLibrary& library = patterns.value();
     SetUpRunPhysics();
+    // Tween records for a busy stretch of the run (the reference autopilot's runs had at most 7
+    // tweens going at once), so that the tweens of platforms and the hero start without
+    // allocating.
+    Tween::Reserve(16);
     // "Front" draws over the whole world: the save-me hero and its dimmer.
     SortingLayer::SetLayers({"Default", "Front"});
 

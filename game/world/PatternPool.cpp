@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "game/world/MovingPlatformWithPlayerChecker.h"
 #include "game/world/Obstacle.h"
 #include "game/world/Pattern.h"
 #include "game/world/PatternTemplate.h"
@@ -55,6 +56,11 @@ PatternPool::Entry* PatternPool::Build(const PatternTemplate& source, engine::Tr
     }
     for (Obstacle* obstacle : go->GetComponentsInChildren<Obstacle>(true))
         obstacle->_keepForReuse = true;
+    // The hero becomes a child of the ferry he boards: room for him among its children.
+    for (MovingPlatformWithPlayerChecker* boarding :
+         go->GetComponentsInChildren<MovingPlatformWithPlayerChecker>(true))
+        if (boarding->Parent)
+            boarding->Parent->ReserveChildren(boarding->Parent->childCount() + 1);
     e->inUse = true;
     _entries.push_back(std::move(e));
     return _entries.back().get();
