@@ -490,7 +490,7 @@ void Tween::UpdateAll() {
 }
 
 void Tween::Reserve(int count) {
-    constexpr std::size_t kNameRoom = 32;
+    constexpr std::size_t kNameRoom = 64;
     TweenState& s = S();
     // Records, running or spare, never go away: a scene built again finds them there.
     const std::size_t total =

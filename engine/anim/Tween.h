@@ -87,7 +87,7 @@ public:
 
     /// Advances every tween by one frame (the tween module calls it).
     static void UpdateAll();
-    /// Makes tween records ready (with room for a name of 32 characters) until there are `count`,
+    /// Makes tween records ready (with room for a name of 64 characters) until there are `count`,
     /// so that up to that many tweens running at once allocate nothing when they start. Call when a scene is
     /// built, not in a per-frame path; Clear lets them go.
     static void Reserve(int count);

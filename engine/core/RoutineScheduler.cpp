@@ -197,6 +197,26 @@ void SuspendCurrentRoutine(WaitKind kind, double amount, std::function<bool()> p
 }
 } // namespace detail
 
+void RoutineScheduler::Reserve(std::size_t routines, std::size_t framesPerSize) {
+    SchedulerState& s = S();
+    s.entries.reserve(s.entries.size() + routines);
+    auto& spare = SpareEntries();
+    const std::size_t entries = std::min(routines, kSpareEntries);
+    if (spare.capacity() < kSpareEntries)
+        spare.reserve(kSpareEntries);
+    while (spare.size() < entries)
+        spare.push_back(std::make_unique<Entry>());
+    constexpr std::size_t kReservedFrameClasses = 1024 / kFrameClass;
+    const std::size_t frames = std::min(framesPerSize, kKeptFrames);
+    for (std::size_t c = 1; c <= kReservedFrameClasses && !t_framePoolGone; ++c) {
+        std::vector<void*>& list = t_framePool.free[c];
+        if (list.capacity() < kKeptFrames)
+            list.reserve(kKeptFrames);
+        while (list.size() < frames)
+            list.push_back(::operator new(c* kFrameClass));
+    }
+}
+
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid() || routine.done())
         return {};

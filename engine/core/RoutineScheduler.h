@@ -24,6 +24,11 @@ public:
     static void RunEndOfFramePass();
 
     static std::size_t activeCount();
+    /// Makes ready, on this thread, room for `routines` routines started later (their records)
+    /// and `framesPerSize` freed frames of every frame size up to 1 KB, so that routines a scene
+    /// starts mid-run allocate nothing the first time. Frames above 1 KB still come from the
+    /// heap. Call when a scene is built, not in a per-frame path.
+    static void Reserve(std::size_t routines, std::size_t framesPerSize);
     /// Destroys every routine (shutdown and tests).
     static void Reset();
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 
 void CameraController::Awake() {
+    _zoomOptions.name.reserve(64); // the zoom's tween names, kept between zooms
     if (!Instance)
         Instance = this;
     const engine::Rect view = OrthographicBounds();

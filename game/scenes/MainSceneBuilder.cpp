@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -423,6 +424,8 @@ void BuildMainScene(Scene&) {
     // tweens going at once), so that the tweens of platforms and the hero start without
     // allocating.
     Tween::Reserve(16);
+    // Routines of the boost meter, the ferries and the effects, started the first time mid-run.
+    RoutineScheduler::Reserve(32, 4);
     // "Front" draws over the whole world: the save-me hero and its dimmer.
     SortingLayer::SetLayers({"Default", "Front"});
 

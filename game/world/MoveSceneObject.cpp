@@ -5,6 +5,14 @@
 
 namespace {
 
+/// The one record for every move the track starts (main thread only), made with the program:
+/// its name keeps its room, so starting a move allocates nothing.
+engine::TweenOptions g_moveOptions = [] {
+    engine::TweenOptions o;
+    o.name.reserve(96);
+    return o;
+}();
+
 void Start(MovementType type, engine::GameObject& target, engine::Vector3 targetPos, float time,
            float speed) {
     if (type != MovementType::Loop && type != MovementType::OneTime)
@@ -25,9 +33,7 @@ std::string MoveSceneObject::MoveTweenName(const engine::GameObject& target) {
 }
 
 engine::TweenOptions& MoveSceneObject::MoveOptions(const engine::GameObject& target) {
-    // One record for every move the track starts (main thread only): its name keeps its room, so
-    // starting a move allocates nothing once the longest name has been seen.
-    static engine::TweenOptions options;
+    engine::TweenOptions& options = g_moveOptions;
     options.name.assign(target.name()).append("_move");
     options.time = 1.0f;
     options.speed = 0.0f;

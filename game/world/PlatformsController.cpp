@@ -131,6 +131,10 @@ void PlatformsController::RunStart() {
         for (const PatternTemplateRef& t : *list)
             if (t && std::find(_toPrepare.begin(), _toPrepare.end(), t) == _toPrepare.end())
                 _toPrepare.push_back(t);
+    // A pool and a rotation never hold more templates than the run has: switching pools and
+    // ending rotations reuse this room.
+    _currentPatterns.reserve(_toPrepare.size());
+    _usedPatterns.reserve(_toPrepare.size());
     ReservePickUps();
     if (StartingPattern)
         SpawnPatern(StartingPattern, 0.0f, false);
