@@ -65,7 +65,9 @@ void RunFrames(benchmark::State& state, bool drawn) {
         const std::size_t onTrackBefore = track->existingPatterns().size();
         const int spawnedBefore = SpawnedPickUps();
         const std::uint64_t before = bench_support::AllocationCount();
+        bench_support::g_trace.store(true); // the frame only, for a breakpoint in the allocator
         Application::RunFrame();
+        bench_support::g_trace.store(false);
         const std::uint64_t allocations = bench_support::AllocationCount() - before;
         draws += Graphics::drawCount(); // the counts of the frame just drawn
         cached += Graphics::cacheHitCount();

@@ -15,8 +15,16 @@ inline std::atomic<std::uint64_t> g_allocations{0};
 
 inline std::uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
+/// While set, every allocation through operator new also calls TracedAllocation, which does
+/// nothing: a debugger's breakpoint on it (`break bench_support::TracedAllocation`, then `bt`)
+/// shows where each allocation of the measured work comes from.
+inline std::atomic<bool> g_trace{false};
+[[gnu::noinline]] inline void TracedAllocation(std::size_t size) { asm volatile("" ::"r"(size)); }
+
 inline void* Allocate(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace.load(std::memory_order_relaxed))
+        TracedAllocation(size);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -24,6 +32,8 @@ inline void* Allocate(std::size_t size) {
 
 inline void* AllocateAligned(std::size_t size, std::align_val_t align) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace.load(std::memory_order_relaxed))
+        TracedAllocation(size);
     const std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
         return p;

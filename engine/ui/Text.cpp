@@ -47,6 +47,17 @@ void Text::SetLineSpacing(float spacing) {
 
 void Text::Reparse() {
     _chars.clear();
+    // Text without a tag (a score, a count) is one plain run, decoded in place: a label whose
+    // number changes every frame allocates nothing once its storage has grown.
+    if (!_richText || _text.find('<') == std::string::npos) {
+        _decoded.clear();
+        RichText::DecodeUtf8(_text, _decoded);
+        for (char32_t c : _decoded)
+            _chars.push_back({c, _bold, false, Color::white()});
+        _parseDirty = false;
+        _layoutDirty = true;
+        return;
+    }
     for (const TextRun& run : RichText::Parse(_text, _richText)) {
         _decoded.clear();
         RichText::DecodeUtf8(run.text, _decoded);

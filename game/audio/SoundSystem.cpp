@@ -79,14 +79,7 @@ void SoundSystem::AwakeSingleton() {
         engine::Application::Fail("SoundSystem: " + loaded.error() + "; sounds will not play");
     }
 
-    const int count = Settings ? Settings->_Sound_initial_number : MixerSettings{}._Sound_initial_number;
-    sound_Emitters.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto emitter = std::make_unique<SoundEmitter>();
-        emitter->source = CreateVoice(static_cast<std::size_t>(i));
-        emitter->Kill();
-        sound_Emitters.push_back(std::move(emitter));
-    }
+    ReserveVoices(Settings ? Settings->_Sound_initial_number : MixerSettings{}._Sound_initial_number);
     engine::SceneManager::activeSceneChanged().Add(this, &SoundSystem::OnActiveSceneChanged);
     _started = true;
     // The player's music and effects switches hold from the first sound on.
@@ -138,6 +131,18 @@ void SoundSystem::Update() {
                 continue;
         }
         e.Kill();
+    }
+}
+
+void SoundSystem::ReserveVoices(int count) {
+    const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+    // Room for growth past it too: a voice added when all are busy does not move the pool.
+    sound_Emitters.reserve(std::max(sound_Emitters.capacity(), 2 * wanted));
+    while (sound_Emitters.size() < wanted) {
+        auto emitter = std::make_unique<SoundEmitter>();
+        emitter->source = CreateVoice(sound_Emitters.size());
+        emitter->Kill();
+        sound_Emitters.push_back(std::move(emitter));
     }
 }
 

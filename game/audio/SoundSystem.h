@@ -91,6 +91,10 @@ public:
     /// decibels -> amplitude: -60 or less gives 0; otherwise (decibels + 60) / (max + 60).
     static float DecibelsToAmplitude(std::string_view group, float decibels);
 
+    /// Grows the voice pool to at least `count` voices now (a scene calls it when it is built, so
+    /// that its busiest moments find a free voice without making one).
+    void ReserveVoices(int count);
+
     void Update() override;
 
 protected:

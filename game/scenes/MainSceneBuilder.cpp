@@ -432,6 +432,9 @@ void BuildMainScene(Scene&) {
     // The run's sounds; the sound system itself outlives the scene.
     if (!Zorv::Audio::Hidden::SoundSystem::isExist())
         GameObject::Create("SoundSystem")->AddComponent<Zorv::Audio::Hidden::SoundSystem>();
+    // Voices for the run's busiest moments (the reference autopilot's runs kept 9 busy at once).
+    if (auto* sounds = Zorv::Audio::Hidden::SoundSystem::Instance())
+        sounds->ReserveVoices(12);
     Zorv::Audio::SoundsAndMusicHolder::CreateForScene("MainScene");
 
     // Clear a pattern once even the widest one has left the widest view.

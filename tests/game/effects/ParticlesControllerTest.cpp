@@ -34,6 +34,13 @@ protected:
         auto* intro = GameObject::FindObjectOfType<InitManager>();
         ASSERT_NE(intro, nullptr);
         intro->_trackSpeed = 0.0f;
+        // These tests watch the pools grow from empty: the bursts the scene has built at its start
+        // are left out (ReservedBurstsAreBuiltAtStartAndUsedBeforeNewOnes covers them).
+        if (!keepReserve) {
+            fx->_itemPickUpParticlesReserved = 0;
+            fx->_obstacleDestroyParticlesReserved = 0;
+            fx->_boostParticlesReserved = 0;
+        }
         Application::RunFrame();
     }
     /// A pick-up of that value with its colours, at a point; PlayParticles is what its collect
@@ -65,6 +72,15 @@ protected:
     static int ContainerChildren(const ParticlesController& c) { return c._particlesContainer->childCount(); }
 
     ParticlesController* fx = nullptr;
+    bool keepReserve = false;
+};
+
+class ParticlesControllerReserveTest : public ParticlesControllerTest {
+protected:
+    void SetUp() override {
+        keepReserve = true;
+        ParticlesControllerTest::SetUp();
+    }
 };
 
 const Color kCoinLo = Color::FromBytes(255, 180, 0);
@@ -249,4 +265,24 @@ TEST_F(ParticlesControllerTest, TheBoostParticleFollowsAMovingMeterInRealTime) {
         EXPECT_EQ(arrivals, 1);
         engine::Time::SetTimeScale(1.0f);
     }
+}
+
+TEST_F(ParticlesControllerReserveTest, ReservedBurstsAreBuiltAtStartAndUsedBeforeNewOnes) {
+    const auto& pool = fx->itemPickUpParticles();
+    ASSERT_GT(fx->_itemPickUpParticlesReserved, 1);
+    const auto reserved = static_cast<std::size_t>(fx->_itemPickUpParticlesReserved);
+    EXPECT_EQ(pool.size(), reserved);
+    EXPECT_EQ(fx->obstacleDestroyParticles().size(),
+              static_cast<std::size_t>(fx->_obstacleDestroyParticlesReserved));
+    EXPECT_EQ(fx->boostParticles().size(), static_cast<std::size_t>(fx->_boostParticlesReserved));
+    for (const auto& burst : pool)
+        EXPECT_FALSE(burst->IsAlive(true)); // built stopped: nothing plays before it is asked for
+    // As many bursts at once as were reserved take the ready ones; one more makes a copy.
+    for (std::size_t i = 0; i < reserved; ++i)
+        MakePickUp(PickUpValue::CoinValue, kCoinLo, kCoinHi, {static_cast<float>(i), 2})->PlayParticles();
+    EXPECT_EQ(pool.size(), reserved);
+    for (const auto& burst : pool)
+        EXPECT_TRUE(burst->IsAlive(true));
+    MakePickUp(PickUpValue::CoinValue, kCoinLo, kCoinHi, {0, 4})->PlayParticles();
+    EXPECT_EQ(pool.size(), reserved + 1);
 }
