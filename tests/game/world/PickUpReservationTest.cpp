@@ -23,9 +23,11 @@ protected:
     }
 };
 
-// The pick-ups kept ready from the pattern library cover the worst a stretch of track asks for:
-// with the run's own patterns on the track, two more copies of any shipped pattern at once, every
-// spawn point filled (random kinds drawing whichever template they like), build no pick-up.
+// The pick-ups kept ready from the pattern library cover what two copies of any shipped pattern on
+// the track at once ask for, every spawn point filled (random kinds drawing whichever template
+// they like): placing them builds no pick-up. The run's own patterns give theirs back first: the
+// reservation is for the patterns the track holds at once, and which ones the run placed is
+// random, so with them kept the test asked for more than any track holds on some draws.
 TEST_F(PickUpReservationTest, TwoCopiesOfAnyShippedPatternBesideTheTrackBuildNoPickUp) {
     StartRun();
     auto* track = engine::GameObject::FindObjectOfType<PlatformsController>();
@@ -42,6 +44,10 @@ TEST_F(PickUpReservationTest, TwoCopiesOfAnyShippedPatternBesideTheTrackBuildNoP
         }
     }
     ASSERT_GT(built, 0);
+    for (const engine::Ref<Pattern>& own : track->existingPatterns())
+        if (own)
+            for (SpawnPoint* point : own->gameObject().GetComponentsInChildren<SpawnPoint>(true))
+                spawner->TakeBack(*point);
 
     std::vector<PatternTemplateRef> templates;
     for (const auto* list :
