@@ -36,6 +36,9 @@ const char* const kMoonmothLink = "https://play.zorvgames.example/apps/moonmoth-
 /// the other store, one whose icon is a PNG that cannot be decoded, and this game itself.
 class MoreGamesTest : public MenuScreensTest {
 protected:
+    /// Everything logged from the fixture's first moment: the catalogue and its icons may answer
+    /// while the fixture is still setting up, before a test's own capture begins.
+    engine::LogCapture setUpLog;
     void SetUp() override {
         GamesLoader::Reset();
         std::random_device random;
@@ -187,10 +190,13 @@ TEST_F(MoreGamesTest, AGameNotInThisBuildsStoreHasNoLinkAndOpensNothing) {
 }
 
 TEST_F(MoreGamesTest, AnIconThatCannotBeShownStaysTransparentWithALoggedReason) {
-    engine::LogCapture log;
+    const engine::LogCapture& log = setUpLog;
     ASSERT_TRUE(WaitForGrid(4));
     GameItem* bell = Item("Broken Bell");
     ASSERT_NE(bell, nullptr);
+    // The grid is up before every icon has answered: wait for the broken one's (at most 5 s).
+    for (int i = 0; i < 100 && !log.Contains("broken.png"); ++i)
+        RunSeconds(0.05f);
     EXPECT_EQ(bell->RawImage->texture(), nullptr) << "no checkerboard either";
     EXPECT_EQ(bell->RawImage->color().a, 0.0f);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[MORE GAMES] "));
