@@ -21,6 +21,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -90,6 +91,18 @@ protected:
     }
     /// Request lines the server logged that start with this text ("PUT /users/<id>.json").
     int Requests(const std::string& start) {
+        // The server writes a request's line just after sending its answer: once the client has
+        // its answers, let the lines settle (no new one for 5 ms) before counting.
+        std::size_t seen = std::numeric_limits<std::size_t>::max();
+        for (int i = 0; i < 40; ++i) {
+            {
+                std::lock_guard lock(_linesLock);
+                if (_lines.size() == seen)
+                    break;
+                seen = _lines.size();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::lock_guard lock(_linesLock);
         return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
             return l.rfind("[pawbolt-server] " + start + " ", 0) == 0;
@@ -176,7 +189,6 @@ TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUplo
     DesktopSocialProvider::requestedId = "Shared-Player";
     engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
     std::vector<LoginStatus> seen;
-    int sentWhenComplete = -1, sentNextFrame = -1;
     FramesUntil([&] {
         if (!FirebaseManager::instance)
             return false;
@@ -193,13 +205,19 @@ TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUplo
     EXPECT_EQ(ProgressManager::playerData().HighScore, 310);
 
     // The merge's frame sends no whole record yet; it goes out on the next one. (Other requests,
-    // the balance record's fetch or a LastTime write, may be on their way on a busy machine.)
+    // the balance record's fetch or a LastTime write, may be on their way on a busy machine.) On
+    // loopback the upload may be answered within the frame that sends it, so "sent" is: on its
+    // way, or already seen by the server.
     const std::string node = "/users/" + account + ".json";
-    sentWhenComplete = static_cast<int>(engine::WebRequest::inFlightCount("PUT", node));
+    const int uploadsBefore = Requests("PUT " + node); // the first install's new node
+    const auto uploadSent = [&] {
+        return engine::WebRequest::inFlightCount("PUT", node) > 0 || Requests("PUT " + node) > uploadsBefore;
+    };
+    const bool sentWhenComplete = uploadSent();
     engine::Application::RunFrame();
-    sentNextFrame = static_cast<int>(engine::WebRequest::inFlightCount("PUT", node));
-    EXPECT_EQ(sentWhenComplete, 0);
-    EXPECT_EQ(sentNextFrame, 1);
+    const bool sentNextFrame = uploadSent();
+    EXPECT_FALSE(sentWhenComplete);
+    EXPECT_TRUE(sentNextFrame);
     ASSERT_TRUE(FramesUntil(Idle));
     EXPECT_EQ(Requests("PUT /users/" + account + ".json"), 2); // the new node, then this upload
 }
