@@ -167,7 +167,10 @@ TEST_F(FirebaseManagerTest, AFirstLaunchMakesTheAccountAndItsNodeWithoutLoadingS
     EXPECT_EQ(record.UserId, user->UserId);
     // The game service's id is made safe for an address: "-" became "1".
     EXPECT_EQ(user->Email, "firstplayer11@players.pawbolt.example");
-    EXPECT_TRUE(ProgressManager::isDataDirty()); // SaveAll(false) after the new node
+    // SaveAll(false) after the new node marks the record dirty; the periodic save check may have
+    // written it already in the frame that completed.
+    const auto stored = ProgressManager::saver().Load();
+    EXPECT_TRUE(ProgressManager::isDataDirty() || (stored && stored->UserId == record.UserId));
 
     const engine::Json node = Node(record.UserId);
     EXPECT_EQ(node["UserId"], record.UserId) << node.dump();
