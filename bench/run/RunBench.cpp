@@ -3,8 +3,11 @@
 // offscreen drawing at 1280x720). Reports milliseconds per frame, heap allocations per frame split
 // by the kind of frame (one that places a pattern and the frame after it, one that clears a pattern
 // behind the camera, one in which a spawn point fills late as the hero passes it, and every other
-// frame), and the share of the physics' fixed step spent outside Box2D's world step.
+// frame), and the share of the physics' fixed step spent outside Box2D's world step. The time is
+// the frames' own (not this loop's bookkeeping), with their median, slow tail and the core check
+// of FrameTimes.h beside the mean.
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/FrameTimes.h"
 #include "bench/support/RunScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -59,6 +62,7 @@ void RunFrames(benchmark::State& state, bool drawn) {
     std::array<KindCount, kKinds> kinds{};
     bool placedLastFrame = false;
     std::int64_t draws = 0, cached = 0, resampled = 0;
+    bench_support::FrameTimes times(static_cast<std::size_t>(state.max_iterations));
     physics->SetProfiling(true);
     for (auto _ : state) {
         const int placedBefore = PatternsPlaced(*track);
@@ -66,8 +70,14 @@ void RunFrames(benchmark::State& state, bool drawn) {
         const int spawnedBefore = SpawnedPickUps();
         const std::uint64_t before = bench_support::AllocationCount();
         bench_support::g_trace.store(true); // the frame only, for a breakpoint in the allocator
+        const auto start = bench_support::FrameTimes::Clock::now();
         Application::RunFrame();
+        const auto end = bench_support::FrameTimes::Clock::now();
         bench_support::g_trace.store(false);
+        // The benchmark's time is the frame's alone, not the bookkeeping around it.
+        const double us = bench_support::FrameTimes::Micros(start, end);
+        state.SetIterationTime(us * 1e-6);
+        times.Add(us);
         const std::uint64_t allocations = bench_support::AllocationCount() - before;
         draws += Graphics::drawCount(); // the counts of the frame just drawn
         cached += Graphics::cacheHitCount();
@@ -104,6 +114,7 @@ void RunFrames(benchmark::State& state, bool drawn) {
         allocations += k.allocations;
     }
     state.counters["allocs_per_frame"] = perFrame(allocations, frames);
+    times.Report(state, "frame", drawn ? "BM_RunFrameDrawn" : "BM_RunFrame");
     if (p.steps > 0 && p.worldStepSeconds > 0.0) {
         const double worldUs = p.worldStepSeconds / static_cast<double>(p.steps) * 1e6;
         const double fixedUs = p.fixedStepSeconds / static_cast<double>(p.steps) * 1e6;
@@ -122,8 +133,8 @@ void RunFrames(benchmark::State& state, bool drawn) {
 void BM_RunFrame(benchmark::State& state) { RunFrames(state, false); }
 void BM_RunFrameDrawn(benchmark::State& state) { RunFrames(state, true); }
 
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000)->UseManualTime();
+BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseManualTime();
 
 } // namespace
 

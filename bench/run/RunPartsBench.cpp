@@ -2,7 +2,9 @@
 // each frame the autopilot's look at the track and the interface layout replayed on their own
 // (the sensing on a copy of the sensor as it stood before the frame, the planning with the
 // frame's own question, the layout as the next frame would start it). Reports microseconds per
-// frame for the whole frame and for each part, and the sensor's ray casts and the plans tried.
+// frame for the whole frame and for each part (the whole frame's median and core check too, see
+// FrameTimes.h), and the sensor's ray casts and the plans tried.
+#include "bench/support/FrameTimes.h"
 #include "bench/support/RunScene.h"
 #include "engine/core/Application.h"
 #include "engine/ui/UIModule.h"
@@ -29,6 +31,7 @@ void BM_RunFrameParts(benchmark::State& state) {
     }
     auto* ui = Application::GetModule<UIModule>();
     double frame = 0.0, sense = 0.0, plan = 0.0, layout = 0.0;
+    bench_support::FrameTimes times(static_cast<std::size_t>(state.max_iterations));
     long long frames = 0, sensed = 0, planned = 0, rays = 0, plans = 0;
     for (auto _ : state) {
         const Autopilot* pilot = Autopilot::Instance();
@@ -37,6 +40,7 @@ void BM_RunFrameParts(benchmark::State& state) {
         Application::RunFrame();
         const auto t1 = Clock::now();
         frame += Micros(t0, t1);
+        times.Add(Micros(t0, t1));
         ++frames;
         pilot = Autopilot::Instance();
         if (pilot == nullptr)
@@ -66,6 +70,7 @@ void BM_RunFrameParts(benchmark::State& state) {
     }
     const auto perFrame = [&](double v) { return frames > 0 ? v / static_cast<double>(frames) : 0.0; };
     state.counters["frame_us"] = perFrame(frame);
+    times.Report(state, "frame", "BM_RunFrameParts");
     state.counters["sense_us"] = perFrame(sense);
     state.counters["plan_us"] = perFrame(plan);
     state.counters["layout_us"] = perFrame(layout);
