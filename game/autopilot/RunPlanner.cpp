@@ -91,6 +91,7 @@ void RunPlanner::Prepare(const TrackSensor& world) const {
     p.world = &world;
     p.dt = model.dt;
     p.surfaceCount = p.hazardCount = p.movingCount = 0;
+    p.anyBeyondColumns = false;
     p.filledSteps = 0;
     p.lowestStill = 1e9f;
     for (int i = 0; i < world.count(); ++i) {
@@ -114,12 +115,21 @@ void RunPlanner::Prepare(const TrackSensor& world) const {
             p.moving[static_cast<std::size_t>(p.movingCount++)] = static_cast<std::uint8_t>(i);
         } else if (moves) {
             part.column = -2; // beyond the columns: worked out at each step
+            p.anyBeyondColumns = true;
         }
+        StepBoxes::Slot slot;
+        slot.box = part.ahead;
+        slot.bit = i < 64 ? std::uint64_t{1} << i : 0;
+        slot.index = static_cast<std::uint8_t>(i);
+        slot.column = part.column;
+        slot.falls = part.falls;
+        slot.block = part.block;
+        slot.backAndForth = part.backAndForth;
         if (!part.surface) {
-            p.hazards[static_cast<std::size_t>(p.hazardCount++)] = static_cast<std::uint8_t>(i);
+            p.hazards[static_cast<std::size_t>(p.hazardCount++)] = slot;
         } else {
             if (i < 64)
-                p.surfaces[static_cast<std::size_t>(p.surfaceCount++)] = static_cast<std::uint8_t>(i);
+                p.surfaces[static_cast<std::size_t>(p.surfaceCount++)] = slot;
             if (b.motion == TrackSensor::Motion::Still)
                 p.lowestStill = std::min(p.lowestStill, b.box.top);
         }
@@ -156,48 +166,84 @@ PlanOutcome RunPlanner::Simulate(const TrackSensor& world, const HeroSnapshot& s
     return Run(world, start, plan, followUps, horizon);
 }
 
-PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
-                            bool followUps, float horizonBase) const {
+RunPlanner::Origin RunPlanner::OriginOf(const TrackSensor& world, const HeroSnapshot& start) const {
     const HeroModel& m = model;
     const StepBoxes& prepared = _steps;
-    float x = start.x, y = start.y, vy = start.vy;
-    bool grounded = start.grounded;
-    int jumps = start.jumpsLeft;
-    bool crouch = start.crouching;
-    float sinceJump = start.sinceJump;
-    float sinceStandUp = start.sinceStandUp;
-    bool firstDone = plan.jumpAt < 0.0f, secondDone = plan.secondJumpAt < 0.0f;
-    bool crouchStarted = plan.crouchAt < 0.0f, crouchEnded = plan.crouchAt < 0.0f;
-    int standing = -1; // the surface he stands on
-    bool walkedOff = !start.grounded && start.jumpsLeft == 2 && start.walkedOffY < 1e8f;
-    float walkOffY = walkedOff ? start.walkedOffY : y;
-    std::uint64_t passing = 0; // surfaces he is passing through from below or the side
-    // When each falling platform began to fall (or will, once he lands on it).
-    std::array<float, 64> fallStart; // set below for every body it is read for
-    int startUnder = -1;
-    std::uint64_t againstAtStart = 0; // block walls he already stands against
-    float blockedFor = 0.0f;
+    Origin o;
+    o.walk.x = start.x;
+    o.walk.y = start.y;
+    o.walk.vy = start.vy;
+    o.walk.grounded = start.grounded;
+    o.walk.jumps = start.jumpsLeft;
+    o.walk.crouch = start.crouching;
+    o.walk.sinceJump = start.sinceJump;
+    o.walk.sinceStandUp = start.sinceStandUp;
+    o.walk.walkedOff = !start.grounded && start.jumpsLeft == 2 && start.walkedOffY < 1e8f;
+    o.walk.walkOffY = o.walk.walkedOff ? start.walkedOffY : start.y;
+    o.walk.out.clearance = 1.0f;
+    o.carrierVx = start.carrierVx;
+    const float x = start.x, y = start.y;
     for (int i = 0; i < world.count() && i < 64; ++i) {
         const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
         if ((start.grounded || start.blocked) && b.block && y < b.box.top - kLandTolerance &&
             y + m.feet.top > b.box.bottom && x + m.feet.right >= b.box.left - kStandTolerance &&
             x + m.feet.right <= b.box.left + kWallDepth)
-            againstAtStart |= std::uint64_t{1} << i;
-        fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
-        if (start.grounded && b.surface && startUnder < 0 && x + m.feet.right > b.box.left &&
+            o.againstAtStart |= std::uint64_t{1} << i;
+        o.walk.fallStart[static_cast<std::size_t>(i)] = b.fallingFor >= 0.0f ? -b.fallingFor : 1e9f;
+        if (start.grounded && b.surface && o.startUnder < 0 && x + m.feet.right > b.box.left &&
             x + m.feet.left < b.box.right && std::fabs(y - b.box.top) <= kStandTolerance)
-            startUnder = i;
+            o.startUnder = i;
     }
+    // Every box is the same at every step unless something moves in a line, or he stands on a
+    // surface that moves back and forth.
+    o.stillWorld =
+        prepared.movingCount == 0 && !prepared.anyBeyondColumns &&
+        !(o.startUnder >= 0 && prepared.parts[static_cast<std::size_t>(o.startUnder)].backAndForth);
     float deathY = m.deathY;
     // A drop well below the lowest still ground around counts as a fall: it leaves him at the
     // mercy of one jump, so plans act before it. Once he is below it already, any lower is a fall.
     float lowest = prepared.lowestStill;
     if (lowest > 1e8f)
         lowest = start.y;
-    deathY = std::max(deathY, std::min(lowest - m.dropAllowance, start.y - 0.05f));
-    PlanOutcome out;
-    out.clearance = 1.0f;
-    int presses = 0;
+    o.deathY = std::max(deathY, std::min(lowest - m.dropAllowance, start.y - 0.05f));
+    return o;
+}
+
+PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan,
+                            bool followUps, float horizonBase) const {
+    const Origin origin = OriginOf(world, start);
+    Walk walk = origin.walk;
+    return PlayFrom(world, origin, walk, plan, followUps, horizonBase, nullptr);
+}
+
+template <bool kStill>
+PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
+                             bool followUps, float horizonBase, Checkpoints* record) const {
+    // The model and what the world gives are copied: nothing the steps write can change them.
+    const HeroModel m = model;
+    const StepBoxes& prepared = _steps;
+    const float reach = world.reach();
+    const int startUnder = origin.startUnder;
+    const std::uint64_t againstAtStart = origin.againstAtStart;
+    const float deathY = origin.deathY;
+    float x = w.x, y = w.y, vy = w.vy;
+    bool grounded = w.grounded;
+    int jumps = w.jumps;
+    bool crouch = w.crouch;
+    float sinceJump = w.sinceJump;
+    float sinceStandUp = w.sinceStandUp;
+    // None of the plan's presses has come yet (a walk is picked up only before the first).
+    bool firstDone = plan.jumpAt < 0.0f, secondDone = plan.secondJumpAt < 0.0f;
+    bool crouchStarted = plan.crouchAt < 0.0f, crouchEnded = plan.crouchAt < 0.0f;
+    int standing = w.standing; // the surface he stands on
+    bool walkedOff = w.walkedOff;
+    float walkOffY = w.walkOffY;
+    std::uint64_t passing = w.passing; // surfaces he is passing through from below or the side
+    // When each falling platform began to fall (or will, once he lands on it).
+    std::array<float, 64>& fallStart = w.fallStart;
+    float blockedFor = w.blockedFor;
+    PlanOutcome out = w.out;
+    int presses = w.presses;
     // A plan that starts later is looked at as far past its start as one that starts now.
     float first = 0.0f;
     for (float a : {plan.jumpAt, plan.crouchAt})
@@ -205,7 +251,13 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
             first = first == 0.0f ? a : std::min(first, a);
     const float horizon = std::max(horizonBase, first + planReach);
     const int steps = static_cast<int>(horizon / m.dt + 0.5f);
-    for (int step = 1; step <= steps; ++step) {
+    const auto boxAt = [&](int i, int step, float t) {
+        if constexpr (kStill)
+            return prepared.parts[static_cast<std::size_t>(i)].ahead;
+        else
+            return BoxAt(i, step, t, i == startUnder);
+    };
+    for (int step = w.step + 1; step <= steps; ++step) {
         const float t = static_cast<float>(step) * m.dt;
         // Inputs that take effect at this step.
         if (!crouchStarted && t >= plan.crouchAt) {
@@ -219,13 +271,22 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
             sinceStandUp = 0.0f;
         }
         bool jumpedNow = false;
-        auto tryJump = [&] {
+        // The jump presses that land at this step (both may, one after the other).
+        int jumpPresses = 0;
+        if (!firstDone && t >= plan.jumpAt) {
+            firstDone = true;
+            ++jumpPresses;
+        }
+        if (!secondDone && t >= plan.secondJumpAt) {
+            secondDone = true;
+            ++jumpPresses;
+        }
+        for (; jumpPresses > 0; --jumpPresses) {
             ++presses;
             if (jumps >= 1 && !crouch) {
                 // How much ground is left behind his feet when he takes off; none after walking off.
                 if (grounded && standing >= 0)
-                    EdgeMargin(out,
-                               BoxAt(standing, step, t, standing == startUnder).right - (x + m.feet.left));
+                    EdgeMargin(out, boxAt(standing, step, t).right - (x + m.feet.left));
                 else if (walkedOff && jumps == 2)
                     out.clearance = std::min(out.clearance, std::max(0.0f, 0.3f - (walkOffY - y)));
                 jumps -= 1;
@@ -235,20 +296,12 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
                 sinceJump = 0.0f;
                 jumpedNow = true;
             }
-        };
-        if (!firstDone && t >= plan.jumpAt) {
-            firstDone = true;
-            tryJump();
-        }
-        if (!secondDone && t >= plan.secondJumpAt) {
-            secondDone = true;
-            tryJump();
         }
         sinceJump += m.dt;
         sinceStandUp += m.dt;
         const float gScale = crouch ? m.crouchGravityScale : 1.0f;
         const float prevY = y;
-        float carrier = start.carrierVx;
+        float carrier = origin.carrierVx;
         if (grounded && standing >= 0)
             carrier = world.body(standing).velocity.x;
         const float prevX = x;
@@ -265,21 +318,20 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
         float supportTop = -1e9f;
         bool probeOver = false;
         bool wall = false;
-        if (prepared.movingCount > 0 && step > prepared.filledSteps)
+        if (!kStill && prepared.movingCount > 0 && step > prepared.filledSteps)
             FillSteps(step);
         for (int k = 0; k < prepared.surfaceCount; ++k) {
-            const int i = prepared.surfaces[static_cast<std::size_t>(k)];
-            const StepBoxes::Part& b = prepared.parts[static_cast<std::size_t>(i)];
+            const StepBoxes::Slot& b = prepared.surfaces[static_cast<std::size_t>(k)];
+            const int i = b.index;
             if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
                 continue; // fallen away
-            const TrackBox box =
-                b.column == -1 && !b.backAndForth ? b.ahead : BoxAt(i, step, t, i == startUnder);
+            const TrackBox box = kStill || (b.column == -1 && !b.backAndForth) ? b.box : boxAt(i, step, t);
             const bool overX = feet.left < box.right && box.left < feet.right;
-            const std::uint64_t bit = std::uint64_t{1} << i;
             if (!overX) {
-                passing &= ~bit;
+                passing &= ~b.bit;
                 continue;
             }
+            const std::uint64_t bit = b.bit;
             const bool overlaps = feet.bottom < box.top && box.bottom < feet.top;
             // A brick block's sides are walls: coming from its left below its top, he stops
             // against it (and, in the air, goes on rising or falling along it).
@@ -321,14 +373,14 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
         if (support >= 0) {
             if (!grounded) {
                 // How far onto the surface he lands.
-                const TrackBox box = BoxAt(support, step, t, support == startUnder);
+                const TrackBox box = boxAt(support, step, t);
                 EdgeMargin(out, std::min(feet.right - box.left, box.right - feet.left));
             }
             walkedOff = false;
             grounded = true;
             standing = support;
             float& fall = fallStart[static_cast<std::size_t>(support)];
-            if (world.body(support).fallsWhenLanded && fall > t)
+            if (prepared.parts[static_cast<std::size_t>(support)].falls && fall > t)
                 fall = t;
             y = supportTop;
             vy = 0.0f;
@@ -344,28 +396,29 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
             jumps = 2;
 
         // Hazards: the feet always, the upper body while standing on the ground.
-        const TrackBox hitFeet{x + m.feet.left - kHazardMargin, y + m.feet.bottom - kHazardMargin,
-                               x + m.feet.right + kHazardMargin, y + m.feet.top + kHazardMargin};
-        const bool upperOn = grounded && !crouch;
-        const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
-                                x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
         bool hit = false;
-        for (int k = 0; k < prepared.hazardCount; ++k) {
-            const int i = prepared.hazards[static_cast<std::size_t>(k)];
-            const StepBoxes::Part& part = prepared.parts[static_cast<std::size_t>(i)];
-            const TrackBox box = part.column == -1 ? part.ahead : BoxAt(i, step, t, false);
-            if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
-                continue;
-            if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
-                hit = true;
-                break;
-            }
-            float gap = std::max(0.0f, Gap(hitFeet, box));
-            if (upperOn)
-                gap = std::min(gap, std::max(0.0f, Gap(hitUpper, box)));
-            if (gap < out.clearance) {
-                out.clearance = gap;
-                out.hazardClose = true;
+        if (prepared.hazardCount > 0) {
+            const TrackBox hitFeet{x + m.feet.left - kHazardMargin, y + m.feet.bottom - kHazardMargin,
+                                   x + m.feet.right + kHazardMargin, y + m.feet.top + kHazardMargin};
+            const bool upperOn = grounded && !crouch;
+            const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
+                                    x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
+            for (int k = 0; k < prepared.hazardCount; ++k) {
+                const StepBoxes::Slot& h = prepared.hazards[static_cast<std::size_t>(k)];
+                const TrackBox box = kStill || h.column == -1 ? h.box : BoxAt(h.index, step, t, false);
+                if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
+                    continue;
+                if (box.Overlaps(hitFeet) || (upperOn && box.Overlaps(hitUpper))) {
+                    hit = true;
+                    break;
+                }
+                float gap = std::max(0.0f, Gap(hitFeet, box));
+                if (upperOn)
+                    gap = std::min(gap, std::max(0.0f, Gap(hitUpper, box)));
+                if (gap < out.clearance) {
+                    out.clearance = gap;
+                    out.hazardClose = true;
+                }
             }
         }
         const PlanOutcome::End end = hit          ? PlanOutcome::End::Hit
@@ -379,8 +432,29 @@ PlanOutcome RunPlanner::Run(const TrackSensor& world, const HeroSnapshot& start,
             return out;
         }
         // Past what the sensor has seen, the plan is as good as it looks so far.
-        if (x > world.reach())
+        if (x > reach)
             break;
+        // Where he is after this step, for the plans that go on from here as this one did.
+        if (record != nullptr && record->count < record->wanted && step == record->steps[record->count]) {
+            Walk& c = record->walks[record->count++];
+            c = w; // the falling platforms' times
+            c.step = step;
+            c.x = x;
+            c.y = y;
+            c.vy = vy;
+            c.grounded = grounded;
+            c.jumps = jumps;
+            c.crouch = crouch;
+            c.sinceJump = sinceJump;
+            c.sinceStandUp = sinceStandUp;
+            c.standing = standing;
+            c.walkedOff = walkedOff;
+            c.walkOffY = walkOffY;
+            c.passing = passing;
+            c.blockedFor = blockedFor;
+            c.out = out;
+            c.presses = presses;
+        }
         // Settled: the plan's presses are done and he stands with both jumps again.
         const bool pressesDone = firstDone && secondDone && crouchEnded;
         if (followUps && pressesDone && grounded && jumps == 2 && !crouch && t >= kSettleAfter &&
@@ -443,26 +517,73 @@ int RunPlanner::Candidates(const HeroSnapshot& s, float at, bool withCrouches, s
 
 PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapshot& settled,
                                      float timeLeft) const {
-    PlanOutcome best = Run(world, settled, RunPlan{}, false, timeLeft);
-    if (best.end == PlanOutcome::End::Safe)
-        return best;
     static constexpr RunPlan kFollowUps[] = {
         {0.02f, -1.0f, -1.0f, 0.0f}, {0.12f, -1.0f, -1.0f, 0.0f}, {0.22f, -1.0f, -1.0f, 0.0f},
         {0.32f, -1.0f, -1.0f, 0.0f}, {0.44f, -1.0f, -1.0f, 0.0f}, {0.58f, -1.0f, -1.0f, 0.0f},
         {0.02f, 0.4f, -1.0f, 0.0f},  {0.2f, 0.58f, -1.0f, 0.0f},  {0.02f, 0.7f, -1.0f, 0.0f},
         {-1.0f, -1.0f, 0.02f, 0.6f}, {-1.0f, -1.0f, 0.25f, 0.6f},
     };
+    constexpr std::size_t kCount = std::size(kFollowUps);
+    static_assert(kCount <= Checkpoints::kMax);
+    const Origin origin = OriginOf(world, settled);
+    // Up to the step before its first press a follow-up goes exactly as the plain run goes: the
+    // plain run keeps its walk at those steps and each follow-up is played on from there.
+    std::array<RunPlan, kCount> plans{};
+    std::array<int, kCount> before{};
+    Checkpoints& record = _followUpWalks;
+    record.wanted = record.count = 0;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        plans[k] = kFollowUps[k].Delayed(followUpDelay);
+        before[k] = FirstPressStep(plans[k]) - 1;
+        if (before[k] >= 1 && std::find(record.steps.begin(), record.steps.begin() + record.wanted,
+                                        before[k]) == record.steps.begin() + record.wanted)
+            record.steps[static_cast<std::size_t>(record.wanted++)] = before[k];
+    }
+    std::sort(record.steps.begin(), record.steps.begin() + record.wanted);
+    Walk walk = origin.walk;
+    PlanOutcome best = PlayFrom(world, origin, walk, RunPlan{}, false, timeLeft, &record);
+    if (best.end == PlanOutcome::End::Safe)
+        return best;
     const bool crouches = best.end == PlanOutcome::End::Hit;
-    for (const RunPlan& p : kFollowUps) {
+    for (std::size_t k = 0; k < kCount; ++k) {
+        const RunPlan& p = plans[k];
         if (p.crouchAt >= 0.0f && !crouches)
             continue;
-        const PlanOutcome o = Run(world, settled, p.Delayed(followUpDelay), false, timeLeft);
+        // The latest walk kept before its first press (the plain run may have ended sooner).
+        int from = -1;
+        for (int c = 0; c < record.count && record.steps[static_cast<std::size_t>(c)] <= before[k]; ++c)
+            from = c;
+        walk = from >= 0 ? record.walks[static_cast<std::size_t>(from)] : origin.walk;
+        const PlanOutcome o = PlayFrom(world, origin, walk, p, false, timeLeft, nullptr);
         if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
             best = o;
         if (best.end == PlanOutcome::End::Safe)
             break;
     }
     return best;
+}
+
+int RunPlanner::FirstPressStep(const RunPlan& plan) const {
+    // The first step at which one of the plan's presses lands, as the steps test it.
+    float first = 1e9f;
+    for (float a : {plan.jumpAt, plan.secondJumpAt, plan.crouchAt})
+        if (a >= 0.0f)
+            first = std::min(first, a);
+    if (first > 1e8f)
+        return 1 << 30;
+    const float dt = model.dt;
+    int step = std::max(1, static_cast<int>(first / dt));
+    while (step > 1 && static_cast<float>(step - 1) * dt >= first)
+        --step;
+    while (static_cast<float>(step) * dt < first)
+        ++step;
+    return step;
+}
+
+PlanOutcome RunPlanner::PlayFrom(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
+                                 bool followUps, float horizonBase, Checkpoints* record) const {
+    return origin.stillWorld ? Play<true>(world, origin, w, plan, followUps, horizonBase, record)
+                             : Play<false>(world, origin, w, plan, followUps, horizonBase, record);
 }
 
 RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start,

@@ -138,21 +138,75 @@ private:
             bool surface = false;
             float fallingFor = -1.0f;
         };
+        /// A surface or hazard as the steps go through them: its box when it is the same at
+        /// every step, where it is among the sensor's bodies, and how it counts.
+        struct Slot {
+            TrackBox box;
+            std::uint64_t bit = 0;
+            std::uint8_t index = 0;
+            std::int8_t column = -1;
+            bool falls = false;
+            bool block = false;
+            bool backAndForth = false;
+        };
         const TrackSensor* world = nullptr;
         float dt = 0.0f;
         std::array<Part, TrackSensor::kCapacity> parts{};
         /// The surfaces (among the first 64 bodies) and the hazards, in the sensor's order.
-        std::array<std::uint8_t, 64> surfaces{};
+        std::array<Slot, 64> surfaces{};
         int surfaceCount = 0;
-        std::array<std::uint8_t, TrackSensor::kCapacity> hazards{};
+        std::array<Slot, TrackSensor::kCapacity> hazards{};
         int hazardCount = 0;
         std::array<std::uint8_t, kMaxMoving> moving{};
         int movingCount = 0;
+        /// Something moves in a line beyond the columns (its box is worked out at each step).
+        bool anyBeyondColumns = false;
         /// The top of the lowest still surface (a large number when there is none).
         float lowestStill = 1e9f;
         /// Steps whose row of boxes is worked out.
         int filledSteps = 0;
         std::array<TrackBox, kMaxSteps * kMaxMoving> boxes{};
+    };
+    /// The hero in a look-ahead after `step` steps, before any press of the plan being played.
+    struct Walk {
+        int step = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        float vy = 0.0f;
+        bool grounded = false;
+        int jumps = 0;
+        bool crouch = false;
+        float sinceJump = 0.0f;
+        float sinceStandUp = 0.0f;
+        int standing = -1;
+        bool walkedOff = false;
+        float walkOffY = 0.0f;
+        std::uint64_t passing = 0;
+        float blockedFor = 0.0f;
+        int presses = 0;
+        PlanOutcome out;
+        /// When each falling platform began to fall (or will, once he lands on it).
+        std::array<float, 64> fallStart{};
+    };
+    /// What every plan played from one snapshot shares: his walk before the first step, the
+    /// surface under him, the block walls he stands against, the height below which he has
+    /// fallen, and whether every box stays where it is.
+    struct Origin {
+        Walk walk;
+        float carrierVx = 0.0f;
+        int startUnder = -1;
+        std::uint64_t againstAtStart = 0;
+        float deathY = 0.0f;
+        bool stillWorld = false;
+    };
+    /// Walks of the plain run kept at chosen steps, for plans whose first press comes later:
+    /// up to that press they go exactly as the plain run went.
+    struct Checkpoints {
+        static constexpr int kMax = 12;
+        std::array<int, kMax> steps{};
+        int wanted = 0;
+        std::array<Walk, kMax> walks{};
+        int count = 0;
     };
     void Prepare(const TrackSensor& world) const;
     /// Works out the moving bodies' boxes up to the step.
@@ -161,7 +215,19 @@ private:
     TrackBox BoxAt(int i, int step, float t, bool under) const;
     PlanOutcome Run(const TrackSensor& world, const HeroSnapshot& start, const RunPlan& plan, bool followUps,
                     float horizon) const;
+    Origin OriginOf(const TrackSensor& world, const HeroSnapshot& start) const;
+    /// Plays the plan on from the walk `w` (which it changes); `record`, when given, keeps the
+    /// walk at the steps it asks for. kStill: every box is the same at every step.
+    PlanOutcome PlayFrom(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
+                         bool followUps, float horizon, Checkpoints* record) const;
+    /// The first step at which a press of the plan lands (a very large number for none).
+    int FirstPressStep(const RunPlan& plan) const;
+    template <bool kStill>
+    PlanOutcome Play(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
+                     bool followUps, float horizon, Checkpoints* record) const;
     mutable StepBoxes _steps;
+    /// The plain follow-up's walks (follow-ups are not played inside follow-ups).
+    mutable Checkpoints _followUpWalks;
 
     /// The plans tried from a moment on; the count of valid ones.
     /// withCrouches: also plans that crouch (they only help against hazards).
