@@ -18,12 +18,18 @@ public:
     /// As a colour target the group is white with its alpha: animating colour fades it.
     Color GetColor() const override { return {1.0f, 1.0f, 1.0f, _alpha}; }
     void SetColor(Color color) override { SetAlpha(color.a); }
-    bool interactable() const { return _interactable; }
-    void SetInteractable(bool value) { _interactable = value; }
-    bool blocksRaycasts() const { return _blocksRaycasts; }
-    void SetBlocksRaycasts(bool value) { _blocksRaycasts = value; }
+    CanvasGroup() = default;
+    CanvasGroup(const CanvasGroup&) = delete;
+    CanvasGroup& operator=(const CanvasGroup&) = delete;
+    ~CanvasGroup() override;
 
-    /// Whether the groups from this object up allow interaction / pointer hits.
+    bool interactable() const { return _interactable; }
+    void SetInteractable(bool value);
+    bool blocksRaycasts() const { return _blocksRaycasts; }
+    void SetBlocksRaycasts(bool value);
+
+    /// Whether the groups from this object up allow interaction / pointer hits. Cheap while no
+    /// group anywhere refuses them (buttons ask every frame).
     static bool AllowsInteraction(const Component& from);
     static bool AllowsRaycasts(const Component& from);
 
@@ -31,6 +37,9 @@ private:
     float _alpha = 1.0f;
     bool _interactable = true;
     bool _blocksRaycasts = true;
+    /// Groups alive that are not interactable / do not block raycasts, enabled or not.
+    static inline int s_notInteractable = 0;
+    static inline int s_notBlocking = 0;
 };
 
 } // namespace engine

@@ -257,6 +257,11 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
         else
             return BoxAt(i, step, t, i == startUnder);
     };
+    // The first of the steps to keep that is still to come.
+    int next = 0;
+    while (record != nullptr && next < record->wanted &&
+           record->steps[static_cast<std::size_t>(next)] <= w.step)
+        ++next;
     for (int step = w.step + 1; step <= steps; ++step) {
         const float t = static_cast<float>(step) * m.dt;
         // Inputs that take effect at this step.
@@ -435,8 +440,10 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
         if (x > reach)
             break;
         // Where he is after this step, for the plans that go on from here as this one did.
-        if (record != nullptr && record->count < record->wanted && step == record->steps[record->count]) {
-            Walk& c = record->walks[record->count++];
+        if (record != nullptr && next < record->wanted &&
+            step == record->steps[static_cast<std::size_t>(next)]) {
+            ++next;
+            Walk& c = record->walks[static_cast<std::size_t>(record->count++)];
             c = w; // the falling platforms' times
             c.step = step;
             c.x = x;
@@ -535,13 +542,12 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
     for (std::size_t k = 0; k < kCount; ++k) {
         plans[k] = kFollowUps[k].Delayed(followUpDelay);
         before[k] = FirstPressStep(plans[k]) - 1;
-        if (before[k] >= 1 && std::find(record.steps.begin(), record.steps.begin() + record.wanted,
-                                        before[k]) == record.steps.begin() + record.wanted)
-            record.steps[static_cast<std::size_t>(record.wanted++)] = before[k];
+        Want(record, before[k]);
     }
     std::sort(record.steps.begin(), record.steps.begin() + record.wanted);
     Walk walk = origin.walk;
-    PlanOutcome best = PlayFrom(world, origin, walk, RunPlan{}, false, timeLeft, &record);
+    PlanOutcome best =
+        PlayFrom(world, origin, walk, RunPlan{}, false, timeLeft, shortcuts ? &record : nullptr);
     if (best.end == PlanOutcome::End::Safe)
         return best;
     const bool crouches = best.end == PlanOutcome::End::Hit;
@@ -550,10 +556,8 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
         if (p.crouchAt >= 0.0f && !crouches)
             continue;
         // The latest walk kept before its first press (the plain run may have ended sooner).
-        int from = -1;
-        for (int c = 0; c < record.count && record.steps[static_cast<std::size_t>(c)] <= before[k]; ++c)
-            from = c;
-        walk = from >= 0 ? record.walks[static_cast<std::size_t>(from)] : origin.walk;
+        const Walk* from = Latest(record, before[k]);
+        walk = from != nullptr ? *from : origin.walk;
         const PlanOutcome o = PlayFrom(world, origin, walk, p, false, timeLeft, nullptr);
         if (o.survived > best.survived || (o.end == PlanOutcome::End::Safe && o.clearance > best.clearance))
             best = o;
@@ -561,6 +565,22 @@ PlanOutcome RunPlanner::BestFollowUp(const TrackSensor& world, const HeroSnapsho
             break;
     }
     return best;
+}
+
+void RunPlanner::Want(Checkpoints& record, int step) {
+    if (step < 1 || record.wanted == Checkpoints::kMax)
+        return;
+    for (int i = 0; i < record.wanted; ++i)
+        if (record.steps[static_cast<std::size_t>(i)] == step)
+            return;
+    record.steps[static_cast<std::size_t>(record.wanted++)] = step;
+}
+
+const RunPlanner::Walk* RunPlanner::Latest(const Checkpoints& record, int step) {
+    const Walk* found = nullptr;
+    for (int c = 0; c < record.count && record.walks[static_cast<std::size_t>(c)].step <= step; ++c)
+        found = &record.walks[static_cast<std::size_t>(c)];
+    return found;
 }
 
 int RunPlanner::FirstPressStep(const RunPlan& plan) const {
@@ -582,8 +602,9 @@ int RunPlanner::FirstPressStep(const RunPlan& plan) const {
 
 PlanOutcome RunPlanner::PlayFrom(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
                                  bool followUps, float horizonBase, Checkpoints* record) const {
-    return origin.stillWorld ? Play<true>(world, origin, w, plan, followUps, horizonBase, record)
-                             : Play<false>(world, origin, w, plan, followUps, horizonBase, record);
+    return origin.stillWorld && shortcuts
+               ? Play<true>(world, origin, w, plan, followUps, horizonBase, record)
+               : Play<false>(world, origin, w, plan, followUps, horizonBase, record);
 }
 
 RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnapshot& start,
@@ -604,7 +625,20 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
             return d;
         }
     }
-    const PlanOutcome run = Run(world, start, RunPlan{}, true, horizon);
+    // The plans that start later go as the plain run goes until their first press: it keeps its
+    // walk at the steps before those presses, and they are played on from there.
+    const Origin origin = OriginOf(world, start);
+    Checkpoints& walks = _planWalks;
+    walks.wanted = walks.count = 0;
+    if (shortcuts) {
+        for (float delay : kLaterDelays)
+            Want(walks,
+                 FirstPressStep(RunPlan{actionDelay + std::max(slack, delay), -1.0f, -1.0f, 0.0f}) - 1);
+        std::sort(walks.steps.begin(), walks.steps.begin() + walks.wanted);
+    }
+    Walk walk = origin.walk;
+    const PlanOutcome run =
+        PlayFrom(world, origin, walk, RunPlan{}, true, horizon, shortcuts ? &walks : nullptr);
     d.simulated += 1;
     d.outcome = run;
     if (run.end == PlanOutcome::End::Safe && run.clearance >= robustClearance)
@@ -621,7 +655,10 @@ RunPlanner::Decision RunPlanner::Decide(const TrackSensor& world, const HeroSnap
         const int later =
             Candidates(start, actionDelay + std::max(slack, delay), crouches, plans, delay >= 0.3f);
         for (int i = 0; i < later; ++i) {
-            const PlanOutcome o = Run(world, start, plans[static_cast<std::size_t>(i)], true, horizon);
+            const RunPlan& plan = plans[static_cast<std::size_t>(i)];
+            const Walk* from = Latest(walks, FirstPressStep(plan) - 1);
+            walk = from != nullptr ? *from : origin.walk;
+            const PlanOutcome o = PlayFrom(world, origin, walk, plan, true, horizon, nullptr);
             ++d.simulated;
             bestLater = std::max(bestLater, o.value);
             if (o.end == PlanOutcome::End::Safe && o.clearance >= robustClearance) {

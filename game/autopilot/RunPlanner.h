@@ -99,6 +99,10 @@ public:
     /// Game seconds before a press can follow once he has settled after a plan (a person's
     /// reaction time): the follow-up plans that judge what comes next start no sooner.
     float followUpDelay = 0.0f;
+    /// Plays follow-ups on from the walk of the plain run they start as, and a world in which
+    /// every box stays put through a loop of its own. Off, every plan is played from its start
+    /// through the general loop: the same decisions, more work (to check the faster ways).
+    bool shortcuts = true;
 
     /// Plays a plan through the look-ahead. Once its presses are done and the hero is back on
     /// the ground with his jumps, what follows is judged by the best of a few follow-up plans
@@ -205,9 +209,14 @@ private:
         static constexpr int kMax = 12;
         std::array<int, kMax> steps{};
         int wanted = 0;
+        /// The walks kept, in step order (each knows its step).
         std::array<Walk, kMax> walks{};
         int count = 0;
     };
+    /// Adds a step to keep (none below 1, none twice).
+    static void Want(Checkpoints& record, int step);
+    /// The latest walk kept at or before the step, or nullptr.
+    static const Walk* Latest(const Checkpoints& record, int step);
     void Prepare(const TrackSensor& world) const;
     /// Works out the moving bodies' boxes up to the step.
     void FillSteps(int step) const;
@@ -228,6 +237,8 @@ private:
     mutable StepBoxes _steps;
     /// The plain follow-up's walks (follow-ups are not played inside follow-ups).
     mutable Checkpoints _followUpWalks;
+    /// The plain run's walks for the plans of a decision that start later.
+    mutable Checkpoints _planWalks;
 
     /// The plans tried from a moment on; the count of valid ones.
     /// withCrouches: also plans that crouch (they only help against hazards).

@@ -183,6 +183,38 @@ TEST_F(EventSystemTest, NonInteractableButtonsAndDisabledHandlersIgnoreThePointe
     EXPECT_EQ(downs, 1);
 }
 
+TEST_F(EventSystemTest, EveryGroupThatRefusesCountsUntilItAllowsOrGoes) {
+    int clicks = 0; // not clicked here
+    Button* b = MakeButton(&clicks);
+    RectTransform* middle = RectTransform::Create("middle", &_canvasRect->transform());
+    b->transform().SetParent(&middle->transform(), false);
+    auto* outer = _canvasRect->gameObject().AddComponent<CanvasGroup>();
+    auto* inner = middle->gameObject().AddComponent<CanvasGroup>();
+    outer->SetInteractable(false);
+    outer->SetInteractable(false); // twice: still one group that refuses
+    inner->SetBlocksRaycasts(false);
+    EXPECT_FALSE(b->IsInteractable());
+    // A group that allows going away, or one that lets hits through, changes nothing.
+    Object::DestroyImmediate(inner);
+    EXPECT_FALSE(b->IsInteractable());
+    EXPECT_TRUE(CanvasGroup::AllowsRaycasts(*b));
+    // A refusing group that is disabled has no effect; one under another object neither.
+    outer->SetEnabled(false);
+    EXPECT_TRUE(b->IsInteractable());
+    outer->SetEnabled(true);
+    auto* elsewhere = RectTransform::Create("elsewhere")->gameObject().AddComponent<CanvasGroup>();
+    elsewhere->SetInteractable(false);
+    outer->SetInteractable(true);
+    EXPECT_TRUE(b->IsInteractable());
+    // A refusing group that goes away no longer counts.
+    outer->SetInteractable(false);
+    Object::DestroyImmediate(outer);
+    EXPECT_TRUE(b->IsInteractable());
+    auto* again = middle->gameObject().AddComponent<CanvasGroup>();
+    again->SetInteractable(false);
+    EXPECT_FALSE(b->IsInteractable());
+}
+
 TEST_F(EventSystemTest, ControlsCallOperationsByName) {
     int clicks = 0;
     Button* b = MakeButton(&clicks);
