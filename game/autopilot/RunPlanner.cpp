@@ -1,6 +1,7 @@
 #include "game/autopilot/RunPlanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 
@@ -25,6 +26,8 @@ constexpr float kLaterDelays[] = {0.0f, 0.15f, 0.35f, 0.6f, 0.9f, 1.2f};
 constexpr float kStillFarOff = 0.9f;
 /// Follow-up plans are tried from a settled state no sooner than this into a plan.
 constexpr float kSettleAfter = 0.3f;
+/// How far beyond where a body can matter to the steps it is still gone through (world units).
+constexpr float kNearMargin = 0.25f;
 /// A falling platform holds the hero for this long after he lands on it.
 constexpr float kFallingGrace = 0.35f;
 
@@ -125,6 +128,12 @@ void RunPlanner::Prepare(const TrackSensor& world) const {
         slot.falls = part.falls;
         slot.block = part.block;
         slot.backAndForth = part.backAndForth;
+        // The steps test his feet against a surface's sides, and a hazard's sides against his
+        // feet widened by the hazard margin and a unit; the margin beyond is far wider than any
+        // rounding of those sums.
+        const float reachOut = part.surface ? 0.0f : kHazardMargin + 1.0f;
+        slot.nearFrom = part.ahead.left - model.feet.right - reachOut - kNearMargin;
+        slot.nearTo = part.ahead.right - model.feet.left + reachOut + kNearMargin;
         if (!part.surface) {
             p.hazards[static_cast<std::size_t>(p.hazardCount++)] = slot;
         } else {
@@ -257,6 +266,12 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
         else
             return BoxAt(i, step, t, i == startUnder);
     };
+    // In a still world only the bodies near him are gone through, in the sensor's order: the
+    // others are passed by (a surface he is not over only loses its passing mark). The set is
+    // made again once he leaves the stretch over which it holds.
+    std::uint64_t nearSurfaces = 0, nearHazards = 0, nearBits = 0;
+    float stretchFrom = 1.0f, stretchTo = -1.0f; // empty: made at the first step
+    const bool skipFar = kStill && prepared.hazardCount <= 64;
     // The first of the steps to keep that is still to come.
     int next = 0;
     while (record != nullptr && next < record->wanted &&
@@ -325,7 +340,18 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
         bool wall = false;
         if (!kStill && prepared.movingCount > 0 && step > prepared.filledSteps)
             FillSteps(step);
+        if (skipFar && !(x >= stretchFrom && x <= stretchTo))
+            Near(x, nearSurfaces, nearBits, nearHazards, stretchFrom, stretchTo);
+        if (skipFar)
+            passing &= nearBits;
+        std::uint64_t surfacesLeft = nearSurfaces;
         for (int k = 0; k < prepared.surfaceCount; ++k) {
+            if (skipFar) {
+                if (surfacesLeft == 0)
+                    break;
+                k = std::countr_zero(surfacesLeft);
+                surfacesLeft &= surfacesLeft - 1;
+            }
             const StepBoxes::Slot& b = prepared.surfaces[static_cast<std::size_t>(k)];
             const int i = b.index;
             if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
@@ -402,13 +428,20 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
 
         // Hazards: the feet always, the upper body while standing on the ground.
         bool hit = false;
-        if (prepared.hazardCount > 0) {
+        if (prepared.hazardCount > 0 && (!skipFar || nearHazards != 0)) {
             const TrackBox hitFeet{x + m.feet.left - kHazardMargin, y + m.feet.bottom - kHazardMargin,
                                    x + m.feet.right + kHazardMargin, y + m.feet.top + kHazardMargin};
             const bool upperOn = grounded && !crouch;
             const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
                                     x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
+            std::uint64_t hazardsLeft = nearHazards;
             for (int k = 0; k < prepared.hazardCount; ++k) {
+                if (skipFar) {
+                    if (hazardsLeft == 0)
+                        break;
+                    k = std::countr_zero(hazardsLeft);
+                    hazardsLeft &= hazardsLeft - 1;
+                }
                 const StepBoxes::Slot& h = prepared.hazards[static_cast<std::size_t>(k)];
                 const TrackBox box = kStill || h.column == -1 ? h.box : BoxAt(h.index, step, t, false);
                 if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
@@ -598,6 +631,33 @@ int RunPlanner::FirstPressStep(const RunPlan& plan) const {
     while (static_cast<float>(step) * dt < first)
         ++step;
     return step;
+}
+
+void RunPlanner::Near(float x, std::uint64_t& surfaces, std::uint64_t& surfaceBits, std::uint64_t& hazards,
+                      float& from, float& to) const {
+    const StepBoxes& p = _steps;
+    surfaces = surfaceBits = hazards = 0;
+    from = -1e30f;
+    to = 1e30f;
+    // The stretch ends where a body passed by comes near, or one gone through is left behind.
+    const auto take = [&](const StepBoxes::Slot& b, int k, std::uint64_t& set) {
+        if (x < b.nearFrom) {
+            to = std::min(to, b.nearFrom);
+        } else if (x > b.nearTo) {
+            from = std::max(from, b.nearTo);
+        } else {
+            set |= std::uint64_t{1} << k;
+            to = std::min(to, b.nearTo);
+            from = std::max(from, b.nearFrom);
+        }
+    };
+    for (int k = 0; k < p.surfaceCount; ++k) {
+        take(p.surfaces[static_cast<std::size_t>(k)], k, surfaces);
+        if ((surfaces >> k) & 1u)
+            surfaceBits |= p.surfaces[static_cast<std::size_t>(k)].bit;
+    }
+    for (int k = 0; k < p.hazardCount; ++k)
+        take(p.hazards[static_cast<std::size_t>(k)], k, hazards);
 }
 
 PlanOutcome RunPlanner::PlayFrom(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,

@@ -152,6 +152,10 @@ private:
             bool falls = false;
             bool block = false;
             bool backAndForth = false;
+            /// Outside these hero positions (his root's x, with a wide margin) the steps pass it
+            /// by: his feet are not over it, or it is more than a unit from them.
+            float nearFrom = 0.0f;
+            float nearTo = 0.0f;
         };
         const TrackSensor* world = nullptr;
         float dt = 0.0f;
@@ -229,6 +233,10 @@ private:
     /// walk at the steps it asks for. kStill: every box is the same at every step.
     PlanOutcome PlayFrom(const TrackSensor& world, const Origin& origin, Walk& w, const RunPlan& plan,
                          bool followUps, float horizon, Checkpoints* record) const;
+    /// The surfaces and hazards near a hero at x (bit k: slot k), the passing marks of those
+    /// surfaces, and the stretch of positions around x over which that holds (still world).
+    void Near(float x, std::uint64_t& surfaces, std::uint64_t& surfaceBits, std::uint64_t& hazards,
+              float& from, float& to) const;
     /// The first step at which a press of the plan lands (a very large number for none).
     int FirstPressStep(const RunPlan& plan) const;
     template <bool kStill>
