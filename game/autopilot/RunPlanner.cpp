@@ -70,6 +70,18 @@ void EdgeMargin(PlanOutcome& out, float margin) {
     }
 }
 
+/// Moves k on to the next slot to go through: the next of all `count`, or the next one left in
+/// the set `left` (bit k: slot k) when only those near are gone through. False when none is left.
+bool NextSlot(bool onlyNear, std::uint64_t& left, int count, int& k) {
+    if (!onlyNear)
+        return ++k < count;
+    if (left == 0)
+        return false;
+    k = std::countr_zero(left);
+    left &= left - 1;
+    return true;
+}
+
 float Gap(const TrackBox& a, const TrackBox& b) {
     const float dx = std::max(a.left - b.right, b.left - a.right);
     const float dy = std::max(a.bottom - b.top, b.bottom - a.top);
@@ -345,13 +357,7 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
         if (skipFar)
             passing &= nearBits;
         std::uint64_t surfacesLeft = nearSurfaces;
-        for (int k = 0; k < prepared.surfaceCount; ++k) {
-            if (skipFar) {
-                if (surfacesLeft == 0)
-                    break;
-                k = std::countr_zero(surfacesLeft);
-                surfacesLeft &= surfacesLeft - 1;
-            }
+        for (int k = -1; NextSlot(skipFar, surfacesLeft, prepared.surfaceCount, k);) {
             const StepBoxes::Slot& b = prepared.surfaces[static_cast<std::size_t>(k)];
             const int i = b.index;
             if (b.falls && t - fallStart[static_cast<std::size_t>(i)] > kFallingGrace)
@@ -435,13 +441,7 @@ PlanOutcome RunPlanner::Play(const TrackSensor& world, const Origin& origin, Wal
             const TrackBox hitUpper{x + m.upper.left - kHazardMargin, y + m.upper.bottom - kHazardMargin,
                                     x + m.upper.right + kHazardMargin, y + m.upper.top + kHazardMargin};
             std::uint64_t hazardsLeft = nearHazards;
-            for (int k = 0; k < prepared.hazardCount; ++k) {
-                if (skipFar) {
-                    if (hazardsLeft == 0)
-                        break;
-                    k = std::countr_zero(hazardsLeft);
-                    hazardsLeft &= hazardsLeft - 1;
-                }
+            for (int k = -1; NextSlot(skipFar, hazardsLeft, prepared.hazardCount, k);) {
                 const StepBoxes::Slot& h = prepared.hazards[static_cast<std::size_t>(k)];
                 const TrackBox box = kStill || h.column == -1 ? h.box : BoxAt(h.index, step, t, false);
                 if (box.right < hitFeet.left - 1.0f || box.left > hitFeet.right + 1.0f)
