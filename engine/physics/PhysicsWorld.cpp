@@ -66,29 +66,25 @@ bool PoseOf(const Transform& t, b2Vec2& position, float& angle) {
 // Box2D 2.4 keeps a body's pose, its fixtures' broad-phase entries and the world's "look for new
 // contacts" flag to itself; b2Body::SetTransform is its only way to move a body (see Teleport).
 // An explicit instantiation may name private members, which is how the pointers to the few
-// members Teleport writes are taken: each tag's friend function returns one.
-template <typename Tag, typename Tag::Type Member> struct Reach {
-    friend typename Tag::Type MemberOf(Tag) { return Member; }
+// members Teleport writes are taken: instantiating Reach stores one in Member<Tag>.
+template <typename Tag> struct Member { static inline typename Tag::Type pointer = nullptr; };
+template <typename Tag, typename Tag::Type M> struct Reach {
+    static inline const bool stored = (Member<Tag>::pointer = M, true);
 };
 struct BodyPose {
     using Type = b2Transform b2Body::*;
-    friend Type MemberOf(BodyPose);
 };
 struct BodySweep {
     using Type = b2Sweep b2Body::*;
-    friend Type MemberOf(BodySweep);
 };
 struct FixtureEntries {
     using Type = b2FixtureProxy* b2Fixture::*;
-    friend Type MemberOf(FixtureEntries);
 };
 struct FixtureEntryCount {
     using Type = int32 b2Fixture::*;
-    friend Type MemberOf(FixtureEntryCount);
 };
 struct WorldNewContacts {
     using Type = bool b2World::*;
-    friend Type MemberOf(WorldNewContacts);
 };
 template struct Reach<BodyPose, &b2Body::m_xf>;
 template struct Reach<BodySweep, &b2Body::m_sweep>;
@@ -216,8 +212,8 @@ void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
     // be), but each shape's box is computed once instead of twice, and the tree is called only for
     // the entries it rebuilds (a shape that left its entry's box, or whose entry is much wider than
     // it needs), not for the many it keeps.
-    b2Transform& xf = body.*MemberOf(BodyPose{});
-    b2Sweep& sweep = body.*MemberOf(BodySweep{});
+    b2Transform& xf = body.*Member<BodyPose>::pointer;
+    b2Sweep& sweep = body.*Member<BodySweep>::pointer;
     xf.q.Set(angle);
     xf.p = position;
     sweep.c = b2Mul(xf, sweep.localCenter);
@@ -230,15 +226,15 @@ void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
     b2World& world = *body.GetWorld();
     b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase;
     for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
-        b2FixtureProxy* const entries = f->*MemberOf(FixtureEntries{});
-        const int32 count = f->*MemberOf(FixtureEntryCount{});
+        b2FixtureProxy* const entries = f->*Member<FixtureEntries>::pointer;
+        const int32 count = f->*Member<FixtureEntryCount>::pointer;
         for (int32 i = 0; i < count; ++i) {
             f->GetShape()->ComputeAABB(&entries[i].aabb, xf, entries[i].childIndex);
             if (!TreeKeeps(broadPhase.GetFatAABB(entries[i].proxyId), entries[i].aabb))
                 broadPhase.MoveProxy(entries[i].proxyId, entries[i].aabb, still);
         }
     }
-    world.*MemberOf(WorldNewContacts{}) = true; // pairs are looked for at the start of the step
+    world.*Member<WorldNewContacts>::pointer = true; // pairs are looked for at the start of the step
 }
 
 void PhysicsWorld::SyncBodiesIn() {
