@@ -82,8 +82,8 @@ public:
     ~Transform() override;
 
 private:
-    // Declared next to hasChanged so that both share a cache line: the physics checks hundreds of
-    // resting transforms each step and reads ahead from &hasChanged.
+    // Declared next to hasChanged, with the change tag's flags, so that a change (which visits
+    // every transform below the changed one) touches one cache line of each.
     std::uint32_t _changeCount = 0;
     static inline std::uint64_t s_parentChanges = 0;
     bool _toList = false; // tagged and not yet in s_taggedChanges: the one test a change makes
