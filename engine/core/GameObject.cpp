@@ -124,6 +124,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uns
     c->_gameObject = this;
     c->_callbacks = callbacks;
     _components.push_back(std::move(component));
+    ++s_componentChanges;
     PlayerLoop::Refresh(*c);
     return c;
 }
@@ -132,6 +133,7 @@ void GameObject::RemoveComponent(Component& component) {
     for (auto& slot : _components) {
         if (slot.get() == &component) {
             std::unique_ptr<Component> doomed = std::move(slot);
+            ++s_componentChanges;
             RemoveEmptySlots();
             return; // freed here
         }

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ public:
 
     /// The components in the order they were added; the first is the transform.
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    /// Counts every component added to or removed from any object (for caches of what objects
+    /// hold).
+    static std::uint64_t componentChanges() { return s_componentChanges; }
 
 protected:
     void RequestDestroy() override;
@@ -103,6 +107,7 @@ private:
     Scene* _scene = nullptr;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+    static inline std::uint64_t s_componentChanges = 0;
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;

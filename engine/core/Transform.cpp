@@ -20,10 +20,37 @@ void Notify(GameObject& object, void (Component::*callback)()) {
 
 } // namespace
 
+Transform::~Transform() { SetChangeTag(-1); }
+
+void Transform::SetChangeTag(int tag) {
+    _changeTag = tag;
+    _toList = tag >= 0 && !_listed;
+    if (tag < 0 && _listed) {
+        std::erase(s_taggedChanges, this);
+        _listed = false;
+    }
+}
+
+void Transform::ClearTaggedChanges() {
+    for (Transform* t : s_taggedChanges) {
+        t->_listed = false;
+        t->_toList = t->_changeTag >= 0;
+    }
+    s_taggedChanges.clear();
+}
+
+[[gnu::noinline]] void Transform::ListChange() {
+    _toList = false;
+    _listed = true;
+    s_taggedChanges.push_back(this);
+}
+
 void Transform::MarkChanged() {
     _worldDirty = true;
     hasChanged = true;
     ++_changeCount;
+    if (_toList) [[unlikely]]
+        ListChange();
     for (Transform* child : _children)
         child->MarkChanged();
 }

@@ -68,11 +68,28 @@ public:
     /// nobody clears it, so several readers can each tell whether it moved since they last looked.
     std::uint32_t changeCount() const { return _changeCount; }
 
+    /// For one observer of many transforms (the physics world), so that it need not look at every
+    /// one of them each step: a transform given a tag (>= 0, the observer's own number for it) is
+    /// listed once in taggedChanges() when it or an ancestor changes, until ClearTaggedChanges().
+    /// A transform that loses its tag or is destroyed leaves the list.
+    void SetChangeTag(int tag);
+    int changeTag() const { return _changeTag; }
+    static const std::vector<Transform*>& taggedChanges() { return s_taggedChanges; }
+    static void ClearTaggedChanges();
+    /// Makes room in the list, so that listing that many allocates nothing.
+    static void ReserveTaggedChanges(std::size_t count) { s_taggedChanges.reserve(count); }
+
+    ~Transform() override;
+
 private:
-    // Declared next to hasChanged so that both share a cache line: the physics checks hundreds of
-    // resting transforms each step and reads ahead from &hasChanged.
+    // Declared next to hasChanged, with the change tag's flags, so that a change (which visits
+    // every transform below the changed one) touches one cache line of each.
     std::uint32_t _changeCount = 0;
     static inline std::uint64_t s_parentChanges = 0;
+    bool _toList = false; // tagged and not yet in s_taggedChanges: the one test a change makes
+    bool _listed = false; // in s_taggedChanges
+    int _changeTag = -1;
+    static inline std::vector<Transform*> s_taggedChanges;
 
     friend class GameObject;
     friend class PlayerLoop;
@@ -83,6 +100,7 @@ private:
     };
     const Affine& World() const;
     void MarkChanged();
+    void ListChange();
 
     Vector3 _localPosition{};
     float _localRotation = 0.0f;

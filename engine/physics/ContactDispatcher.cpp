@@ -190,7 +190,12 @@ void ContactDispatcher::QueueStays() {
             pair.enterEvent = -1; // began in this step: its enter event stands for this step
             continue;
         }
-        if (!AnySideHearsStays(pair.contact, *pair.a, *pair.b))
+        // Who hears stays changes only with the objects' components.
+        if (pair.hearsChecked != GameObject::componentChanges()) {
+            pair.hearsChecked = GameObject::componentChanges();
+            pair.hearsStays = AnySideHearsStays(pair.contact, *pair.a, *pair.b);
+        }
+        if (!pair.hearsStays)
             continue;
         Event event;
         event.kind = Kind::Stay;

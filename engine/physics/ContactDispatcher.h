@@ -7,6 +7,7 @@
 
 #include <box2d/box2d.h>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -57,7 +58,9 @@ private:
         bool trigger = false;
         bool decided = false; // the one-way test ran
         bool enabled = true;
-        int enterEvent = -1; // its enter event while that is queued in this step
+        int enterEvent = -1;     // its enter event while that is queued in this step
+        bool hearsStays = false; // a component on either side overrides a stay callback
+        std::uint64_t hearsChecked = ~std::uint64_t{0}; // GameObject::componentChanges() then
     };
 
     struct Event {

@@ -63,6 +63,48 @@ bool PoseOf(const Transform& t, b2Vec2& position, float& angle) {
     return false;
 }
 
+// Box2D 2.4 keeps a body's pose, its fixtures' broad-phase entries and the world's "look for new
+// contacts" flag to itself; b2Body::SetTransform is its only way to move a body (see Teleport).
+// An explicit instantiation may name private members, which is how the pointers to the few
+// members Teleport writes are taken: instantiating Reach stores one in Member<Tag>.
+template <typename Tag> struct Member { static inline typename Tag::Type pointer = nullptr; };
+template <typename Tag, typename Tag::Type M> struct Reach {
+    static inline const bool stored = (Member<Tag>::pointer = M, true);
+};
+struct BodyPose {
+    using Type = b2Transform b2Body::*;
+};
+struct BodySweep {
+    using Type = b2Sweep b2Body::*;
+};
+struct FixtureEntries {
+    using Type = b2FixtureProxy* b2Fixture::*;
+};
+struct FixtureEntryCount {
+    using Type = int32 b2Fixture::*;
+};
+struct WorldNewContacts {
+    using Type = bool b2World::*;
+};
+template struct Reach<BodyPose, &b2Body::m_xf>;
+template struct Reach<BodySweep, &b2Body::m_sweep>;
+template struct Reach<FixtureEntries, &b2Fixture::m_proxies>;
+template struct Reach<FixtureEntryCount, &b2Fixture::m_proxyCount>;
+template struct Reach<WorldNewContacts, &b2World::m_newContacts>;
+
+/// Whether b2DynamicTree::MoveProxy, given a shape's box and no motion, leaves the entry as it is:
+/// the box is inside the entry's, and the entry's is inside the box the tree would make now, 4
+/// margins wider. The same test, made here to spare the call for the entries it keeps.
+bool TreeKeeps(const b2AABB& entry, const b2AABB& box) {
+    if (!entry.Contains(box))
+        return false;
+    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    b2AABB huge;
+    huge.lowerBound = (box.lowerBound - r) - 4.0f * r;
+    huge.upperBound = (box.upperBound + r) + 4.0f * r;
+    return huge.Contains(entry);
+}
+
 } // namespace
 
 PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
@@ -81,6 +123,9 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
     for (auto& chain : _spareChains)
         chain.reserve(kChainRoom);
     _scratchSlots.reserve(16);
+    _pendingSlots.reserve(kColliderSlots);
+    _changedSlots.reserve(kColliderSlots);
+    Transform::ReserveTaggedChanges(kColliderSlots);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -94,9 +139,12 @@ PhysicsWorld* PhysicsWorld::Current() { return g_current; }
 void PhysicsWorld::SetCurrent(PhysicsWorld* world) { g_current = world; }
 
 void PhysicsWorld::DetachAll() {
-    for (ColliderSlot& s : _colliders)
-        if (s.collider != nullptr)
-            s.collider->_slot = -1;
+    for (ColliderSlot& s : _colliders) {
+        if (s.collider == nullptr)
+            continue;
+        s.collider->_slot = -1;
+        s.collider->transform().SetChangeTag(-1);
+    }
     for (BodySlot& s : _bodies) {
         if (s.rigidbody == nullptr)
             continue;
@@ -115,6 +163,8 @@ void PhysicsWorld::DetachAll() {
     _world.SetContactListener(&_dispatcher);
     _colliders.clear();
     _watch.clear();
+    _pendingSlots.clear();
+    _changedSlots.clear();
     _bodies.clear();
     _freeColliders.clear();
     _freeBodies.clear();
@@ -142,7 +192,11 @@ void PhysicsWorld::Step(float seconds) {
 }
 
 void PhysicsWorld::MovePoseOf(b2Body* body, b2Vec2 position, float angle) {
-    body->SetTransform(position, angle);
+    Teleport(*body, position, angle);
+    WakeAround(body);
+}
+
+void PhysicsWorld::WakeAround(b2Body* body) {
     if (body->GetType() != b2_staticBody) {
         body->SetAwake(true);
         return;
@@ -150,6 +204,37 @@ void PhysicsWorld::MovePoseOf(b2Body* body, b2Vec2 position, float angle) {
     // Box2D does not wake what rests on a static body that moves away.
     for (b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
         edge->other->SetAwake(true);
+}
+
+void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
+    // Exactly what b2Body::SetTransform does, with less work: the same pose, sweep and boxes
+    // (bit for bit: the tree, and so the order of contacts and of query answers, stays as it would
+    // be), but each shape's box is computed once instead of twice, and the tree is called only for
+    // the entries it rebuilds (a shape that left its entry's box, or whose entry is much wider than
+    // it needs), not for the many it keeps.
+    b2Transform& xf = body.*Member<BodyPose>::pointer;
+    b2Sweep& sweep = body.*Member<BodySweep>::pointer;
+    xf.q.Set(angle);
+    xf.p = position;
+    sweep.c = b2Mul(xf, sweep.localCenter);
+    sweep.a = angle;
+    sweep.c0 = sweep.c;
+    sweep.a0 = angle;
+
+    // SetTransform's boxes allow nothing for motion (its two transforms are the same one).
+    const b2Vec2 still(0.0f, 0.0f);
+    b2World& world = *body.GetWorld();
+    b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase;
+    for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        b2FixtureProxy* const entries = f->*Member<FixtureEntries>::pointer;
+        const int32 count = f->*Member<FixtureEntryCount>::pointer;
+        for (int32 i = 0; i < count; ++i) {
+            f->GetShape()->ComputeAABB(&entries[i].aabb, xf, entries[i].childIndex);
+            if (!TreeKeeps(broadPhase.GetFatAABB(entries[i].proxyId), entries[i].aabb))
+                broadPhase.MoveProxy(entries[i].proxyId, entries[i].aabb, still);
+        }
+    }
+    world.*Member<WorldNewContacts>::pointer = true; // pairs are looked for at the start of the step
 }
 
 void PhysicsWorld::SyncBodiesIn() {
@@ -172,19 +257,44 @@ void PhysicsWorld::SyncBodiesIn() {
 }
 
 void PhysicsWorld::SyncCollidersIn() {
-    // Most colliders rest: one load of their transform's change count each. The counts are read a
-    // few slots ahead so that the loads overlap (the count shares hasChanged's cache line).
-    constexpr std::size_t kAhead = 8;
-    Watch* const watch = _watch.data();
-    const std::size_t n = _watch.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && watch[i + kAhead].transform != nullptr)
-            __builtin_prefetch(&watch[i + kAhead].transform->hasChanged);
-        Watch& w = watch[i];
+    // Only colliders whose transforms changed since the last step (listed by the transforms
+    // themselves) and those with something pending can need work; they are synced in slot order,
+    // as a walk over every slot would meet them.
+    _changedSlots.clear();
+    for (const Transform* t : Transform::taggedChanges())
+        for (int i = t->changeTag(); i >= 0; i = _watch[static_cast<std::size_t>(i)].nextOnTransform)
+            _changedSlots.push_back(i);
+    Transform::ClearTaggedChanges();
+    _changedSlots.insert(_changedSlots.end(), _pendingSlots.begin(), _pendingSlots.end());
+    _pendingSlots.clear();
+    std::sort(_changedSlots.begin(), _changedSlots.end());
+    _changedSlots.erase(std::unique(_changedSlots.begin(), _changedSlots.end()), _changedSlots.end());
+    for (int i : _changedSlots) {
+        Watch& w = _watch[static_cast<std::size_t>(i)];
         if (w.transform == nullptr || (w.transform->changeCount() == w.seenChange && !w.pending))
             continue;
-        Sync(_colliders[i], w); // adds no slot, so the arrays stay where they are
+        Sync(_colliders[static_cast<std::size_t>(i)], w); // adds no slot, so the arrays stay where they are
     }
+}
+
+void PhysicsWorld::Tag(int index) {
+    // The transform's tag is the first of its slots; the others follow in a chain.
+    Watch& w = _watch[static_cast<std::size_t>(index)];
+    w.nextOnTransform = w.transform->changeTag();
+    w.transform->SetChangeTag(index);
+}
+
+void PhysicsWorld::Untag(int index) {
+    Watch& w = _watch[static_cast<std::size_t>(index)];
+    int* link = nullptr; // where the chain names this slot
+    for (int i = w.transform->changeTag(); i >= 0 && i != index;
+         i = _watch[static_cast<std::size_t>(i)].nextOnTransform)
+        link = &_watch[static_cast<std::size_t>(i)].nextOnTransform;
+    if (link != nullptr)
+        *link = w.nextOnTransform;
+    else
+        w.transform->SetChangeTag(w.nextOnTransform); // -1 takes it off the list of changes
+    w.nextOnTransform = -1;
 }
 
 void PhysicsWorld::Sync(ColliderSlot& s, Watch& w) {
@@ -197,7 +307,8 @@ void PhysicsWorld::Sync(ColliderSlot& s, Watch& w) {
     }
     bool reshape = s.shapeDirty;
     if (moved != 0) {
-        if (!ChainIntact(s)) {
+        // No parent changed anywhere since the chain was read: it still holds.
+        if (Transform::parentChanges() != s.seenParentChanges && !ChainIntact(s)) {
             ReattachIfMoved(s); // new parents: maybe another body
             reshape = true;
         }
@@ -227,8 +338,11 @@ void PhysicsWorld::Sync(ColliderSlot& s, Watch& w) {
 void PhysicsWorld::Remember(ColliderSlot& s, Watch& w) {
     w.seenChange = s.transform->changeCount();
     w.pending = s.fixture == nullptr || s.shapeDirty || s.newFixture;
+    if (w.pending)
+        _pendingSlots.push_back(static_cast<int>(&w - _watch.data()));
     if (!s.chain.empty())
         s.seenBodyChange = s.chain.back()->changeCount();
+    s.seenParentChanges = Transform::parentChanges();
 }
 
 void PhysicsWorld::SyncBodiesOut() {
@@ -381,7 +495,8 @@ void PhysicsWorld::AddCollider(Collider2D& collider) {
     collider._slot = index;
     Attach(s);
     Watch& w = _watch[static_cast<std::size_t>(index)];
-    w.transform = s.transform;
+    w.transform = &collider.transform();
+    Tag(index);
     Remember(s, w);
 }
 
@@ -391,6 +506,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& collider) {
         return;
     ColliderSlot& s = _colliders[static_cast<std::size_t>(index)];
     Detach(s); // its touching contacts end here: the exits are queued
+    Untag(index);
     s.collider = nullptr;
     s.transform = nullptr;
     s.chain.clear(); // keeps its storage for the next collider in this slot
@@ -406,7 +522,10 @@ void PhysicsWorld::MarkShapeDirty(Collider2D& collider, bool newFixture) {
     ColliderSlot& s = _colliders[static_cast<std::size_t>(collider._slot)];
     s.shapeDirty = true;
     s.newFixture = s.newFixture || newFixture;
-    _watch[static_cast<std::size_t>(collider._slot)].pending = true;
+    Watch& w = _watch[static_cast<std::size_t>(collider._slot)];
+    if (!w.pending)
+        _pendingSlots.push_back(collider._slot);
+    w.pending = true;
 }
 
 Rigidbody2D* PhysicsWorld::AttachedBody(const Collider2D& collider) const {
@@ -559,7 +678,8 @@ void PhysicsWorld::ReshapeInPlace(ColliderSlot& s, const ShapeParams& shape) {
     if (s.bodySlot >= 0)
         ApplyMass(_bodies[static_cast<std::size_t>(s.bodySlot)]);
     // Setting the pose again refreshes the fixtures' broad-phase boxes.
-    MovePoseOf(s.body, s.body->GetPosition(), s.body->GetAngle());
+    s.body->SetTransform(s.body->GetPosition(), s.body->GetAngle());
+    WakeAround(s.body);
 }
 
 // ---- Settings and queries ----

@@ -80,6 +80,10 @@ public:
     /// The Box2D world, for queries that walk it themselves (PhysicsArea2D).
     const b2World& box2dWorld() const { return _world; }
 
+    /// b2Body::SetTransform to the same result, bit for bit (pose, sweep, the fixtures' boxes and
+    /// the broad-phase tree), with less work. Not while the world steps.
+    static void Teleport(b2Body& body, b2Vec2 position, float angle);
+
     void SetProfiling(bool on);
     const Physics2DProfile& profile() const { return _profile; }
 
@@ -116,12 +120,14 @@ private:
         float syncedAngle = 0.0f;
     };
 
-    /// What the per-step check of every collider reads, packed apart from the rest so that the
-    /// loop over hundreds of resting colliders touches little memory.
+    /// What the per-step check of a collider reads. The collider's transform carries the slot's
+    /// number as its change tag (Transform::SetChangeTag), so that only the colliders whose
+    /// transforms changed, and those with something pending, are looked at in a step.
     struct Watch {
-        const Transform* transform = nullptr; // nullptr: a free slot
+        Transform* transform = nullptr; // nullptr: a free slot
         std::uint32_t seenChange = 0;
-        bool pending = false; // a shape change or a missing fixture waits for the next step
+        bool pending = false;     // a shape change or a missing fixture waits for the next step
+        int nextOnTransform = -1; // another collider slot on the same transform, or -1
     };
 
     struct ColliderSlot {
@@ -134,6 +140,7 @@ private:
         /// by the same count, only the body moved and the shape still holds.
         std::uint32_t seenBodyChange = 0;
         Vector3 seenScale{1.0f, 1.0f, 1.0f}; // the body transform's world scale in the shape
+        std::uint64_t seenParentChanges = 0; // Transform::parentChanges() when last synced
         ShapeParams shape;
         /// The collider's transform, then its ancestors up to its body's transform (or the root),
         /// to notice a change of parents.
@@ -155,8 +162,12 @@ private:
     void ReshapeInPlace(ColliderSlot& slot, const ShapeParams& shape);
     void Sync(ColliderSlot& slot, Watch& watch);
     void Remember(ColliderSlot& slot, Watch& watch);
+    void Tag(int index);
+    void Untag(int index);
     void ApplyMass(BodySlot& slot);
     void MovePoseOf(b2Body* body, b2Vec2 position, float angle);
+    /// A moved body wakes; a static one wakes what rests on it.
+    void WakeAround(b2Body* body);
 
     static Affine LocalOf(const Transform& t);
     static Affine Mul(const Affine& p, const Affine& l);
@@ -177,6 +188,8 @@ private:
     /// reaches a new number of colliders allocates nothing for the slot.
     std::vector<std::vector<const Transform*>> _spareChains;
     std::vector<int> _scratchSlots;
+    std::vector<int> _pendingSlots; // slots whose watch was left pending (may repeat or be freed)
+    std::vector<int> _changedSlots; // the slots a step looks at
     bool _profiling = false;
     Physics2DProfile _profile;
 };

@@ -4,6 +4,7 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace engine;
 
@@ -77,4 +78,39 @@ TEST_F(TransformTest, ParentingIntoOwnChildIsRefused) {
     a.SetParent(&b);
     EXPECT_EQ(a.parent(), nullptr);
     EXPECT_EQ(b.parent(), &a);
+}
+
+TEST_F(TransformTest, TaggedTransformsAreListedOnceWhenTheyOrAnAncestorChange) {
+    Transform::ClearTaggedChanges();
+    Transform& root = GameObject::Create("root")->transform();
+    Transform& tagged = GameObject::Create("tagged", &root)->transform();
+    Transform& plain = GameObject::Create("plain", &root)->transform();
+    Transform& deep = GameObject::Create("deep", &tagged)->transform();
+    tagged.SetChangeTag(4);
+    deep.SetChangeTag(0);
+    EXPECT_TRUE(Transform::taggedChanges().empty());
+
+    plain.SetLocalPosition({1, 0, 0}); // untagged: not listed
+    EXPECT_TRUE(Transform::taggedChanges().empty());
+    root.SetLocalPosition({2, 0, 0});
+    tagged.SetLocalRotationZ(30);
+    deep.SetLocalScale({2, 2, 1});
+    EXPECT_EQ(Transform::taggedChanges(), (std::vector<Transform*>{&tagged, &deep}));
+    EXPECT_EQ(tagged.changeTag(), 4);
+
+    Transform::ClearTaggedChanges();
+    EXPECT_TRUE(Transform::taggedChanges().empty());
+    deep.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(Transform::taggedChanges(), (std::vector<Transform*>{&deep}));
+
+    // Losing the tag or being destroyed takes it off the list; a new tag lists it again.
+    deep.SetChangeTag(-1);
+    EXPECT_TRUE(Transform::taggedChanges().empty());
+    deep.SetChangeTag(1);
+    tagged.SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(Transform::taggedChanges(), (std::vector<Transform*>{&tagged, &deep}));
+    Object::DestroyImmediate(&deep.gameObject());
+    EXPECT_EQ(Transform::taggedChanges(), (std::vector<Transform*>{&tagged}));
+    tagged.SetChangeTag(-1);
+    EXPECT_TRUE(Transform::taggedChanges().empty());
 }
