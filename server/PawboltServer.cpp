@@ -119,8 +119,10 @@ bool PawboltServer::Start(std::string& error) {
         HttpJson::DatabaseError(response, 500, "The server failed on this request; nothing was changed");
     });
     if (_options.logRequests) {
-        http.set_logger(
-            [log = _options.log](const httplib::Request& request, const httplib::Response& response) {
+        // Logged once the answer is final and before it is sent, so that a client holding its
+        // answer finds the request in the log (the logger hook runs only after the sending).
+        http.set_post_routing_handler(
+            [log = _options.log](const httplib::Request& request, httplib::Response& response) {
                 log("[pawbolt-server] " + request.method + " " + request.path + " " +
                     std::to_string(response.status));
             });
