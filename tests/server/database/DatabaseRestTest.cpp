@@ -173,12 +173,13 @@ namespace {
 class RequestLogTest : public ServerFixture {
 protected:
     void SetUp() override {
+        ServerFixture::SetUp(); // makes the test's folder, which the options name
         Options().logRequests = true;
         Options().log = [this](const std::string& line) {
             std::lock_guard lock(_lock);
             _lines.push_back(line);
         };
-        ServerFixture::SetUp();
+        Restart();
     }
     std::vector<std::string> Lines() {
         std::lock_guard lock(_lock);
