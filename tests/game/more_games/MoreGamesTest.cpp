@@ -430,6 +430,36 @@ TEST_F(MoreGamesTest, TheWheelAndADragScrollALongGridWithinItsEndsAndOnlyAStillC
     EXPECT_EQ(opened.back(), still->data->link);
 }
 
+TEST_F(MoreGamesTest, ANameWiderThanItsCardGetsSmallerLettersOnOneLine) {
+    const std::string longName = "Snailmail Sprint 10";
+    const std::string tooLong = "The Very Long Adventures Of Snailmail Across The Seven Seas";
+    GamesLoader::Reset();
+    WriteCatalogue({{"games",
+                     {Game("a", "Owl Orchard", "owl-orchard.png", nlohmann::json::array()),
+                      Game("b", longName, "moonmoth-glide.svg", nlohmann::json::array()),
+                      Game("c", tooLong, "moonmoth-glide.svg", nlohmann::json::array())}}});
+    _server->Stop();
+    StartServer();
+    engine::Settings::Set("catalogue.host", host);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    ASSERT_TRUE(WaitForGrid(3));
+    engine::Text* plain = Item("Owl Orchard")->GameName.get();
+    engine::Text* fitted = Item(longName)->GameName.get();
+    engine::Text* wrapped = Item(tooLong)->GameName.get();
+    const float width = fitted->rectTransform()->rect().width;
+    EXPECT_LT(fitted->fontSize(), plain->fontSize());
+    EXPECT_GT(fitted->fontSize(), GameItem::MIN_NAME_SIZE);
+    EXPECT_LE(fitted->preferredWidth(), width);
+    EXPECT_EQ(fitted->lineCount(), 1);
+    EXPECT_EQ(fitted->text(), longName) << "the whole name, nothing cut";
+    EXPECT_EQ(wrapped->fontSize(), GameItem::MIN_NAME_SIZE) << "no smaller than this; it wraps instead";
+    EXPECT_LE(plain->preferredWidth(), width);
+
+    // An entry set up again with a short name gets its letters back.
+    Item(longName)->Setup(Item("Owl Orchard")->data);
+    EXPECT_EQ(fitted->fontSize(), plain->fontSize());
+}
+
 TEST_F(MoreGamesTest, AShortLastRowSitsInTheMiddleAndTheKeysWalkIntoAndOutOfIt) {
     ShowCatalogueOf(7); // a row of four over a row of three
     ASSERT_EQ(Games()->Grid->transform().childCount(), 7);
