@@ -217,22 +217,19 @@ TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUplo
     EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 40);
     EXPECT_EQ(ProgressManager::playerData().HighScore, 310);
 
-    // The merge's frame sends no whole record yet; it goes out on the next one. (Other requests,
-    // the balance record's fetch or a LastTime write, may be on their way on a busy machine.) On
-    // loopback the upload may be answered within the frame that sends it, so "sent" is: on its
-    // way, or already seen by the server.
-    const std::string node = "/users/" + account + ".json";
-    const int uploadsBefore = Requests("PUT " + node); // the first install's new node
-    const auto uploadSent = [&] {
-        return engine::WebRequest::inFlightCount("PUT", node) > 0 || Requests("PUT " + node) > uploadsBefore;
-    };
-    const bool sentWhenComplete = uploadSent();
+    // The merge's frame asks for no whole record yet; the next one does. (It may then wait behind
+    // another write, a LastTime say, or for a fresh token, before its request goes out.)
+    FirebaseDatabaseManager& database = FirebaseManager::instance->DataBase();
+    const std::string path = "users/" + account;
+    const int asked = database.writesAsked(path);
     engine::Application::RunFrame();
-    const bool sentNextFrame = uploadSent();
-    EXPECT_FALSE(sentWhenComplete);
-    EXPECT_TRUE(sentNextFrame);
+    EXPECT_EQ(asked, 0) << "nothing on the merge's frame";
+    EXPECT_EQ(database.writesAsked(path), 1) << "the whole record on the next";
+    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /" + path + ".json") == 2 && Idle(); }))
+        << "the first install's new node, then this upload";
+    engine::Application::RunFrames(10);
     ASSERT_TRUE(FramesUntil(Idle));
-    EXPECT_EQ(Requests("PUT /users/" + account + ".json"), 2); // the new node, then this upload
+    EXPECT_EQ(Requests("PUT /" + path + ".json"), 2);
 }
 
 TEST_F(FirebaseManagerTest, CoinsHighScoreSkinsAndTheLeaderboardEntryAreMirroredFieldByField) {
