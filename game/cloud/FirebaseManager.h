@@ -39,7 +39,8 @@ struct CloudProjectSettings {
 /// credential, else an anonymous account linked to it), finds or makes his node under "users",
 /// merges the cloud copy into the local record through the progress manager, and then mirrors every
 /// announced change to the cloud field by field, with whole-record uploads at most every 5 s. It
-/// watches the connection and signs in again, or reloads the cloud copy, when it comes back.
+/// watches the connection and signs in again, or reloads the cloud copy, when it comes back, and
+/// tries a sign-in that failed while connected again after growing waits.
 /// Lives on its own object kept across scene loads; `instance` finds it. Main thread only.
 class FirebaseManager final : public engine::Component, public ICloudLoginManager {
 public:
