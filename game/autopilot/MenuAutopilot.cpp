@@ -179,12 +179,10 @@ engine::Routine MenuAutopilot::VisitMoreGames() {
     while (screen && screen->isAnimating())
         co_await engine::NextFrame{};
     _moreGamesEntries = games ? static_cast<int>(games->gamesItems.size()) : 0;
-    // A notch of the wheel down the grid, and back up before leaving (a grid that fits its view
-    // stays where it is).
+    // A notch of the wheel down the grid while it is looked at (a grid that fits its view stays
+    // where it is; the screen opens at the top again next time). No frame is added to the tour.
     engine::Input::InjectMouseWheel({0.0f, -1.0f});
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
-    engine::Input::InjectMouseWheel({0.0f, 1.0f});
-    co_await engine::NextFrame{};
     Press("MoreGamesBackButton");
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
 }

@@ -115,6 +115,10 @@ void MoreGamesScreen::SwitchScreen() {
         _moreGamesScreen->SetEnabled(_state);
     ShowNotices();
     if (_state) {
+        // Each visit starts at the top of the grid.
+        if (_moreGames && _moreGames->Grid)
+            _moreGames->Grid->SetAnchoredPosition({_moreGames->Grid->anchoredPosition().x, 0.0f});
+        _followed.reset();
         HideMoreGames(true);
     } else {
         StopAllCoroutinesAndHideItems();

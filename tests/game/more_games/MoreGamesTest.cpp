@@ -428,6 +428,16 @@ TEST_F(MoreGamesTest, TheWheelAndADragScrollALongGridWithinItsEndsAndOnlyAStillC
     engine::Application::RunFrames(2);
     ASSERT_EQ(opened.size(), links + 1);
     EXPECT_EQ(opened.back(), still->data->link);
+
+    // Scrolled down and left, the screen opens at the top next time.
+    engine::Input::InjectMouseWheel({0.0f, -1.0f});
+    engine::Application::RunFrames(2);
+    ASSERT_GT(screen->scrollOffset(), 0.0f);
+    Find<FrontendUIController>()->GoToMainScreen();
+    RunSeconds(0.5);
+    Find<FrontendUIController>()->GoToMoreGames();
+    engine::Application::RunFrames(2);
+    EXPECT_EQ(screen->scrollOffset(), 0.0f);
 }
 
 TEST_F(MoreGamesTest, ANameWiderThanItsCardGetsSmallerLettersOnOneLine) {
