@@ -253,9 +253,17 @@ TEST_F(FirebaseManagerTest, CoinsHighScoreSkinsAndTheLeaderboardEntryAreMirrored
     EXPECT_EQ(node["Settings"]["CurrentSkin"], 2);
     EXPECT_EQ(Requests("PUT /users/" + id + "/Currencies.json"), 1);
     EXPECT_EQ(Requests("PUT /users/" + id + "/OwnedSkins.json"), 1);
-    // Local saves carry their time to the cloud.
-    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /users/" + id + "/LastTime.json") > 0; }, 5));
-    ASSERT_TRUE(FramesUntil(Idle));
+    // Local saves carry their time to the cloud: once the record is saved and every LastTime write
+    // asked for has been answered, the cloud has the last save's time. (The changes above may be
+    // saved in more than one save check, each with its own write.)
+    const std::string lastTime = "users/" + id + "/LastTime";
+    FirebaseDatabaseManager& database = FirebaseManager::instance->DataBase();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return !ProgressManager::isDataDirty() && database.writesAsked(lastTime) > 0 &&
+                   Requests("PUT /" + lastTime + ".json") == database.writesAsked(lastTime) && Idle();
+        },
+        5));
     EXPECT_EQ(Node(id)["LastTime"], ProgressManager::playerData().LastTime);
 
     std::optional<std::vector<LeaderBordData>> board;
