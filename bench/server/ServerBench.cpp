@@ -1,7 +1,9 @@
 // pawbolt-server under load, on one request worker thread: anonymous sign-ups per second,
 // authenticated leaderboard writes per second (rules, validation and index upkeep included), and the
 // leaderboard's top-20 query over a million entries, both inside the server (the index scan and the
-// entries' reads) and as a whole HTTP round trip on 127.0.0.1.
+// entries' reads) and as a whole HTTP round trip on 127.0.0.1, and one small read after another on
+// a kept-alive connection, as the game's client sends them (its answers must not wait for the
+// client's delayed acknowledgement).
 //
 // The million entries are written once into a data folder under the temporary folder and kept for
 // later runs (PAWBOLT_BENCH_ENTRIES changes the count; delete the folder to rebuild it).
@@ -154,6 +156,36 @@ void AnonymousSignUps(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(AnonymousSignUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Small reads one after another on one kept-alive connection (the game's client keeps its
+/// connections). An answer held back until the client acknowledges the one before it costs about
+/// 40 ms a request; sent at once, a fraction of a millisecond.
+void KeptAliveReads(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "pawbolt-bench-server-keepalive";
+    std::filesystem::remove_all(folder);
+    server::PawboltServer pawbolt(OneThread(folder));
+    if (!Started(pawbolt, state))
+        return;
+    {
+        httplib::Client client("127.0.0.1", pawbolt.Port());
+        client.set_keep_alive(true);
+        std::string uid;
+        const std::string token = SignUp(client, &uid);
+        const std::string url = "/users/" + uid + "/Sessions.json?auth=" + token;
+        for (auto _ : state) {
+            const auto result = client.Get(url.c_str());
+            if (!result || result->status != 200) {
+                state.SkipWithError("the read failed");
+                return;
+            }
+            benchmark::DoNotOptimize(result->body);
+        }
+        client.stop(); // the server's worker lets the connection go at once
+    }
+    pawbolt.Stop();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(KeptAliveReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Whole-entry writes and single-score writes, each player writing his own entry, into the
 /// leaderboard of a million.
