@@ -77,6 +77,9 @@ bool PawboltServer::Start(std::string& error) {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.set_payload_max_length(_options.maxBodyBytes);
     http.set_keep_alive_timeout(std::max(1, _options.keepAliveSeconds));
+    // Small answers on a kept-alive connection would otherwise wait for the client's delayed
+    // acknowledgement (about 40 ms a request) before they are sent.
+    http.set_tcp_nodelay(true);
     parts->accounts->Register(http);
     parts->database->Register(http);
     parts->remoteConfig->Register(http);
