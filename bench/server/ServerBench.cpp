@@ -87,6 +87,18 @@ bool Started(server::PawboltServer& pawbolt, benchmark::State& state) {
     return false;
 }
 
+/// One GET of `url` per iteration; the first answer that is not 200 skips the benchmark.
+void GetEach(benchmark::State& state, httplib::Client& client, const std::string& url, const char* failure) {
+    for (auto _ : state) {
+        const auto result = client.Get(url.c_str());
+        if (!result || result->status != 200) {
+            state.SkipWithError(failure);
+            return;
+        }
+        benchmark::DoNotOptimize(result->body);
+    }
+}
+
 std::string SignUp(httplib::Client& client, std::string* uid = nullptr) {
     const auto result =
         client.Post("/v1/accounts:signUp", R"({"returnSecureToken":true})", "application/json");
@@ -127,14 +139,7 @@ void TopTwentyOverHttp(benchmark::State& state) {
     const std::string token = SignUp(client);
     const std::string url =
         "/leaderboard.json?auth=" + token + "&orderBy=%22HighScore%22&endAt=3.4e38&limitToLast=20";
-    for (auto _ : state) {
-        const auto result = client.Get(url.c_str());
-        if (!result || result->status != 200) {
-            state.SkipWithError("the query failed");
-            return;
-        }
-        benchmark::DoNotOptimize(result->body);
-    }
+    GetEach(state, client, url, "the query failed");
 }
 BENCHMARK(TopTwentyOverHttp)->Unit(benchmark::kMicrosecond);
 
@@ -158,8 +163,8 @@ void AnonymousSignUps(benchmark::State& state) {
 BENCHMARK(AnonymousSignUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 /// Small reads one after another on one kept-alive connection (the game's client keeps its
-/// connections). An answer held back until the client acknowledges the one before it costs about
-/// 40 ms a request; sent at once, a fraction of a millisecond.
+/// connections). An answer held back until the client acknowledges the one before it costs tens
+/// of milliseconds a request (the client's delayed acknowledgement); sent at once, a fraction of one.
 void KeptAliveReads(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "pawbolt-bench-server-keepalive";
     std::filesystem::remove_all(folder);
@@ -172,14 +177,7 @@ void KeptAliveReads(benchmark::State& state) {
         std::string uid;
         const std::string token = SignUp(client, &uid);
         const std::string url = "/users/" + uid + "/Sessions.json?auth=" + token;
-        for (auto _ : state) {
-            const auto result = client.Get(url.c_str());
-            if (!result || result->status != 200) {
-                state.SkipWithError("the read failed");
-                return;
-            }
-            benchmark::DoNotOptimize(result->body);
-        }
+        GetEach(state, client, url, "the read failed");
         client.stop(); // the server's worker lets the connection go at once
     }
     pawbolt.Stop();
