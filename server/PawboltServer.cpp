@@ -77,6 +77,9 @@ bool PawboltServer::Start(std::string& error) {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.set_payload_max_length(_options.maxBodyBytes);
     http.set_keep_alive_timeout(std::max(1, _options.keepAliveSeconds));
+    // Small answers on a kept-alive connection would otherwise wait for the client's delayed
+    // acknowledgement (about 40 ms a request) before they are sent.
+    http.set_tcp_nodelay(true);
     parts->accounts->Register(http);
     parts->database->Register(http);
     parts->remoteConfig->Register(http);
@@ -119,8 +122,10 @@ bool PawboltServer::Start(std::string& error) {
         HttpJson::DatabaseError(response, 500, "The server failed on this request; nothing was changed");
     });
     if (_options.logRequests) {
-        http.set_logger(
-            [log = _options.log](const httplib::Request& request, const httplib::Response& response) {
+        // Logged once the answer is final and before it is sent, so that a client holding its
+        // answer finds the request in the log (the logger hook runs only after the sending).
+        http.set_post_routing_handler(
+            [log = _options.log](const httplib::Request& request, httplib::Response& response) {
                 log("[pawbolt-server] " + request.method + " " + request.path + " " +
                     std::to_string(response.status));
             });

@@ -1,7 +1,9 @@
 // pawbolt-server under load, on one request worker thread: anonymous sign-ups per second,
 // authenticated leaderboard writes per second (rules, validation and index upkeep included), and the
 // leaderboard's top-20 query over a million entries, both inside the server (the index scan and the
-// entries' reads) and as a whole HTTP round trip on 127.0.0.1.
+// entries' reads) and as a whole HTTP round trip on 127.0.0.1, and one small read after another on
+// a kept-alive connection, as the game's client sends them (its answers must not wait for the
+// client's delayed acknowledgement).
 //
 // The million entries are written once into a data folder under the temporary folder and kept for
 // later runs (PAWBOLT_BENCH_ENTRIES changes the count; delete the folder to rebuild it).
@@ -85,6 +87,18 @@ bool Started(server::PawboltServer& pawbolt, benchmark::State& state) {
     return false;
 }
 
+/// One GET of `url` per iteration; the first answer that is not 200 skips the benchmark.
+void GetEach(benchmark::State& state, httplib::Client& client, const std::string& url, const char* failure) {
+    for (auto _ : state) {
+        const auto result = client.Get(url.c_str());
+        if (!result || result->status != 200) {
+            state.SkipWithError(failure);
+            return;
+        }
+        benchmark::DoNotOptimize(result->body);
+    }
+}
+
 std::string SignUp(httplib::Client& client, std::string* uid = nullptr) {
     const auto result =
         client.Post("/v1/accounts:signUp", R"({"returnSecureToken":true})", "application/json");
@@ -125,14 +139,7 @@ void TopTwentyOverHttp(benchmark::State& state) {
     const std::string token = SignUp(client);
     const std::string url =
         "/leaderboard.json?auth=" + token + "&orderBy=%22HighScore%22&endAt=3.4e38&limitToLast=20";
-    for (auto _ : state) {
-        const auto result = client.Get(url.c_str());
-        if (!result || result->status != 200) {
-            state.SkipWithError("the query failed");
-            return;
-        }
-        benchmark::DoNotOptimize(result->body);
-    }
+    GetEach(state, client, url, "the query failed");
 }
 BENCHMARK(TopTwentyOverHttp)->Unit(benchmark::kMicrosecond);
 
@@ -154,6 +161,29 @@ void AnonymousSignUps(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(AnonymousSignUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Small reads one after another on one kept-alive connection (the game's client keeps its
+/// connections). An answer held back until the client acknowledges the one before it costs tens
+/// of milliseconds a request (the client's delayed acknowledgement); sent at once, a fraction of one.
+void KeptAliveReads(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "pawbolt-bench-server-keepalive";
+    std::filesystem::remove_all(folder);
+    server::PawboltServer pawbolt(OneThread(folder));
+    if (!Started(pawbolt, state))
+        return;
+    {
+        httplib::Client client("127.0.0.1", pawbolt.Port());
+        client.set_keep_alive(true);
+        std::string uid;
+        const std::string token = SignUp(client, &uid);
+        const std::string url = "/users/" + uid + "/Sessions.json?auth=" + token;
+        GetEach(state, client, url, "the read failed");
+        client.stop(); // the server's worker lets the connection go at once
+    }
+    pawbolt.Stop();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(KeptAliveReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Whole-entry writes and single-score writes, each player writing his own entry, into the
 /// leaderboard of a million.

@@ -86,6 +86,13 @@ void GridLayoutGroup::SetLayout() {
     }
     const int cols = columnCount();
     const Transform& t = transform();
+    // Where the last row starts, and how far its children move right to sit in the middle.
+    const int count = ActiveChildCount();
+    const int lastRowStart = count - (count % cols == 0 ? cols : count % cols);
+    const float lastRowShift =
+        _centreLastRow && _constraint != Constraint::FixedRowCount
+            ? 0.5f * static_cast<float>(cols - (count - lastRowStart)) * (_cellSize.x + _spacing.x)
+            : 0.0f;
     int index = 0;
     for (int i = 0; i < t.childCount(); ++i) {
         GameObject& child = t.GetChild(i)->gameObject();
@@ -94,12 +101,13 @@ void GridLayoutGroup::SetLayout() {
             continue;
         const int col = index % cols;
         const int row = index / cols;
+        const float shift = index >= lastRowStart ? lastRowShift : 0.0f;
         ++index;
         rt->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
         rt->SetSizeDelta(_cellSize);
         const Vector2 p = rt->pivot();
         rt->SetAnchoredPosition(
-            {_padding.left + static_cast<float>(col) * (_cellSize.x + _spacing.x) + _cellSize.x * p.x,
+            {_padding.left + shift + static_cast<float>(col) * (_cellSize.x + _spacing.x) + _cellSize.x * p.x,
              -(_padding.top + static_cast<float>(row) * (_cellSize.y + _spacing.y) +
                _cellSize.y * (1.0f - p.y))});
     }

@@ -7,6 +7,8 @@ namespace engine {
 
 /// Lays its active children (those with a RectTransform) out in a grid from the upper left,
 /// row by row: each child is anchored to the group's upper-left corner and sized to cellSize.
+/// With centreLastRow a last row that is not full sits in the middle of the columns instead of
+/// at their left.
 /// The interface module applies it before drawing and hit-testing whenever its settings, its
 /// rectangle or its children changed.
 class GridLayoutGroup : public Component {
@@ -49,6 +51,13 @@ public:
         Changed();
     }
 
+    /// Centre a last row that has fewer children than columns (rows are filled first).
+    bool centreLastRow() const { return _centreLastRow; }
+    void SetCentreLastRow(bool value) {
+        _centreLastRow = value;
+        Changed();
+    }
+
     /// Columns and rows for the current children.
     int columnCount() const;
     int rowCount() const;
@@ -74,6 +83,7 @@ private:
     Constraint _constraint = Constraint::Flexible;
     int _constraintCount = 2;
     bool _resize = false;
+    bool _centreLastRow = false;
 };
 
 } // namespace engine

@@ -179,6 +179,9 @@ engine::Routine MenuAutopilot::VisitMoreGames() {
     while (screen && screen->isAnimating())
         co_await engine::NextFrame{};
     _moreGamesEntries = games ? static_cast<int>(games->gamesItems.size()) : 0;
+    // A notch of the wheel down the grid while it is looked at (a grid that fits its view stays
+    // where it is; the screen opens at the top again next time). No frame is added to the tour.
+    engine::Input::InjectMouseWheel({0.0f, -1.0f});
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};
     Press("MoreGamesBackButton");
     co_await engine::WaitForSecondsRealtime{STEP_WAIT};

@@ -116,6 +116,7 @@ void FirebaseDatabaseManager::Write(const std::string& path, std::string jsonTex
                                     const std::string& operation) {
     if (!Root())
         return;
+    ++_writesAsked[path];
     // A failed write is logged by the wrapper; it is not queued or tried again here.
     Send(
         "PUT", path, "", std::move(jsonText), operation, false,

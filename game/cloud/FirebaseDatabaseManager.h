@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ public:
     /// Told of every write that was sent, with its path ("users/<id>/Currencies") and whether the
     /// database took it; the cloud login manager uses it to know when the cloud copy fell behind.
     std::function<void(const std::string& path, bool ok)> onWriteDone;
+    /// Writes asked for at this path ("users/<id>") since the manager was made, sent or still
+    /// waiting for a token or for the request before them (tests).
+    int writesAsked(const std::string& path) const {
+        const auto it = _writesAsked.find(path);
+        return it != _writesAsked.end() ? it->second : 0;
+    }
 
     /// When connected, takes the database root.
     void Init();
@@ -120,6 +127,7 @@ private:
     std::deque<std::function<void()>> _queue;
     bool _sending = false;
     bool _countRefused = false;
+    std::map<std::string, int> _writesAsked;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

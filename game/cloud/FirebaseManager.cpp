@@ -12,6 +12,7 @@
 #include "game/player/ProgressManager.h"
 #include "game/remote_config/RestRemoteConfigService.h"
 
+#include <algorithm>
 #include <exception>
 #include <typeinfo>
 
@@ -93,6 +94,8 @@ void FirebaseManager::Awake() {
 void FirebaseManager::OnDestroy() {
     if (_waiterToken)
         _waiterToken->Dispose();
+    // The game quits (or the manager goes): no sign-in is tried again.
+    ResetRetry();
     if (instance.get() == this) {
         instance.reset();
         ICloudLoginManager::SetLookup({});
@@ -188,6 +191,13 @@ void FirebaseManager::SignIn(const std::string& SignInUserId) {
         StartWaiter();
         return;
     }
+    // One sign-in at a time: a second one would race the first to make or link the account.
+    if (_signInInFlight) {
+        engine::Log::Info("[GameManager] a sign-in is on its way already; no second one");
+        return;
+    }
+    _signInInFlight = true;
+    ++_signInAttempts;
     engine::Ref<FirebaseManager> self = this;
     Auth().SignInByUserId(
         SignInUserId,
@@ -212,8 +222,10 @@ void FirebaseManager::SignIn(const std::string& SignInUserId) {
 }
 
 engine::Routine FirebaseManager::LinkingRoutine(std::string userId) {
-    if (userId.empty())
+    if (userId.empty()) {
+        _signInInFlight = false; // signed in anonymously, with nothing to link to
         co_return;
+    }
     co_await engine::WaitForSecondsRealtime{LINK_DELAY_SECONDS};
     engine::Log::Info(" Linking with : "); // the id stays out of the log
     engine::Ref<FirebaseManager> self = this;
@@ -230,6 +242,8 @@ engine::Routine FirebaseManager::LinkingRoutine(std::string userId) {
             });
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(" Error when Linking ") + typeid(e).name() + " " + e.what());
+        // No answer will come for this sign-in: it failed, and may be tried again.
+        ReportSignInFailure(std::string(e.what()));
     }
 }
 
@@ -241,6 +255,7 @@ void FirebaseManager::CheckAccount(const std::string& userId) {
         [self, id](bool exists) {
             if (!self)
                 return;
+            self->_signInInFlight = false;
             if (exists)
                 self->onUserSingIn.Invoke(true, id);
             else
@@ -248,15 +263,44 @@ void FirebaseManager::CheckAccount(const std::string& userId) {
         },
         [self](const std::string& reason) {
             // Not an answer that the account is new: making a node now could overwrite the
-            // player's cloud copy. The sign-in counts as failed and is tried again when the
-            // connection comes back.
+            // player's cloud copy. The sign-in counts as failed and is tried again later.
             if (self)
                 self->ReportSignInFailure("the account check could not be made: " + reason);
         });
 }
 
 void FirebaseManager::ReportSignInFailure(const std::optional<std::string>& error) {
+    _signInInFlight = false;
     onUserSingIn.Invoke(false, error.value_or(std::string()));
+}
+
+void FirebaseManager::ScheduleRetry() {
+    // Offline, the connection waiter signs in when the connection comes back.
+    if (_retryRoutine || !IsInternetConnected())
+        return;
+    const float wait = _retryDelay;
+    _retryDelay = std::min(_retryDelay * 2.0f, RETRY_MAX_SECONDS);
+    engine::Log::Warning("[GameManager] sign-in attempt " + std::to_string(_signInAttempts) +
+                         " failed; trying again in " + std::to_string(static_cast<int>(wait)) + " s");
+    _retryRoutine = StartRoutine(RetryRoutine(wait));
+}
+
+void FirebaseManager::ResetRetry() {
+    if (_retryRoutine)
+        StopRoutine(_retryRoutine);
+    _retryRoutine = {};
+    _retryDelay = RETRY_FIRST_SECONDS;
+}
+
+engine::Routine FirebaseManager::RetryRoutine(float seconds) {
+    // Real time: a paused game still gets signed in.
+    co_await engine::WaitForSecondsRealtime{seconds};
+    _retryRoutine = {};
+    if (_loginStatus != LoginStatus::NeedToSignIn || _signInInFlight)
+        co_return;
+    engine::Log::Info("[GameManager] signing in again (attempt " + std::to_string(_signInAttempts + 1) + ")");
+    Init();
+    SignIn(GetSocialUserId());
 }
 
 void FirebaseManager::OnNewUserCreated(const std::string& userId) {
@@ -281,12 +325,18 @@ void FirebaseManager::OnUserSingIn(bool isSuccess, const std::string& userId) {
     if (!isSuccess) {
         if (!userId.empty())
             engine::Log::Warning("[GameManager] sign-in failed: " + userId);
-        if (_loginStatus == LoginStatus::Loading)
+        // Not signed in yet (the first sign-in, or a later one after a failure): stay at
+        // NeedToSignIn and try again later, so that one passing fault does not keep the player
+        // off the cloud for the whole launch.
+        if (_loginStatus == LoginStatus::Loading || _loginStatus == LoginStatus::NeedToSignIn) {
             _loginStatus = LoginStatus::NeedToSignIn;
-        else
+            ScheduleRetry();
+        } else {
             CompleteAuthorization();
+        }
         return;
     }
+    ResetRetry();
     if (_isNewUser) {
         ProgressManager::SaveAll(false);
         CompleteAuthorization();
@@ -430,6 +480,7 @@ bool FirebaseManager::StartWaiter() {
 }
 
 void FirebaseManager::OnConnectionLose() {
+    ResetRetry(); // the waiter takes over
     if (StartWaiter())
         onInternetConnection.Invoke(false);
 }
@@ -442,6 +493,7 @@ engine::Routine FirebaseManager::ConnectionWaiter(std::shared_ptr<Utilities::IDi
 }
 
 void FirebaseManager::OnConnectionAppear() {
+    ResetRetry();
     if (Utilities::IDisposableObject::IsValid(_waiterToken)) {
         _waiterToken->Dispose();
         const std::string id = GetSocialUserId();

@@ -39,7 +39,8 @@ struct CloudProjectSettings {
 /// credential, else an anonymous account linked to it), finds or makes his node under "users",
 /// merges the cloud copy into the local record through the progress manager, and then mirrors every
 /// announced change to the cloud field by field, with whole-record uploads at most every 5 s. It
-/// watches the connection and signs in again, or reloads the cloud copy, when it comes back.
+/// watches the connection and signs in again, or reloads the cloud copy, when it comes back, and
+/// tries a sign-in that failed while connected again after growing waits.
 /// Lives on its own object kept across scene loads; `instance` finds it. Main thread only.
 class FirebaseManager final : public engine::Component, public ICloudLoginManager {
 public:
@@ -56,6 +57,10 @@ public:
     float _timeoutUpdatePlayerData = 5.0f;
     static constexpr float LINK_DELAY_SECONDS = 0.5f;
     static constexpr float WAITER_SECONDS = 5.0f;
+    /// Seconds of real time before a failed sign-in is tried again; each further failure doubles
+    /// the wait, up to RETRY_MAX_SECONDS. A success or a change of the connection starts over.
+    static constexpr float RETRY_FIRST_SECONDS = 5.0f;
+    static constexpr float RETRY_MAX_SECONDS = 300.0f;
 
     /// When a cloud is configured (not --offline, and "cloud.host" names an address): makes the
     /// manager on an object of its own kept across scene loads, unless one lives already, and puts
@@ -104,11 +109,21 @@ public:
     bool uploadRoutineRunning() const { return static_cast<bool>(_updatePlayerDataCorotine); }
     bool waiterRunning() const { return Utilities::IDisposableObject::IsValid(_waiterToken); }
     bool cloudBehind() const { return _cloudBehind; }
+    /// Whether a sign-in waits for its answers, whether a retry is waiting, and the wait the next
+    /// failure will get (tests).
+    bool signInInFlight() const { return _signInInFlight; }
+    bool retryPending() const { return static_cast<bool>(_retryRoutine); }
+    float nextRetrySeconds() const { return _retryDelay; }
 
 private:
     /// The account check: the node of the signed-in account exists, or not, or could not be read.
     void CheckAccount(const std::string& userId);
     void ReportSignInFailure(const std::optional<std::string>& error);
+    /// After a failed sign-in with the connection up: signs in again after the current wait.
+    void ScheduleRetry();
+    /// Drops a waiting retry and starts the waits over (a success, a change of the connection).
+    void ResetRetry();
+    engine::Routine RetryRoutine(float seconds);
     void CompleteAuthorization();
     void RequestUpload(const ZorvGames::InnerPlayer::PlayerData& data);
     engine::Routine LinkingRoutine(std::string userId);
@@ -142,6 +157,12 @@ private:
     bool _cloudBehind = false;
     /// The cloud copy is being read again to be merged.
     bool _reloading = false;
+    /// A sign-in has started and its outcome (the account check's answer, or a failure) is not in.
+    bool _signInInFlight = false;
+    engine::RoutineHandle _retryRoutine;
+    float _retryDelay = RETRY_FIRST_SECONDS;
+    /// Sign-ins started in this launch (the log counts them).
+    int _signInAttempts = 0;
 };
 
 } // namespace ZorvGames::PlayerSystem::Firebase

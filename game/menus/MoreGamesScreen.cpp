@@ -3,16 +3,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SFXSounds.h"
 #include "game/audio/SoundsAndMusicHolder.h"
 #include "game/more_games/GameItem.h"
 #include "game/more_games/MoreGames.h"
+
+#include <algorithm>
 
 using Zorv::Tools::MoreGames::GameItem;
 
@@ -111,6 +115,10 @@ void MoreGamesScreen::SwitchScreen() {
         _moreGamesScreen->SetEnabled(_state);
     ShowNotices();
     if (_state) {
+        // Each visit starts at the top of the grid.
+        if (_moreGames && _moreGames->Grid)
+            _moreGames->Grid->SetAnchoredPosition({_moreGames->Grid->anchoredPosition().x, 0.0f});
+        _followed.reset();
         HideMoreGames(true);
     } else {
         StopAllCoroutinesAndHideItems();
@@ -129,17 +137,55 @@ void MoreGamesScreen::StopAllCoroutinesAndHideItems() {
         item->SetLocalScale({0.0f, 0.0f, 0.0f});
 }
 
+bool MoreGamesScreen::GridParts(engine::GridLayoutGroup*& layout, engine::RectTransform*& view) const {
+    if (!_moreGames || !_moreGames->Grid)
+        return false;
+    engine::Transform& grid = _moreGames->Grid->transform();
+    layout = grid.gameObject().GetComponent<engine::GridLayoutGroup>();
+    view = grid.parent() != nullptr ? grid.parent()->gameObject().GetComponent<engine::RectTransform>()
+                                    : nullptr;
+    return layout != nullptr && view != nullptr;
+}
+
+float MoreGamesScreen::scrollOffset() const {
+    return _moreGames && _moreGames->Grid ? _moreGames->Grid->anchoredPosition().y : 0.0f;
+}
+
+void MoreGamesScreen::ScrollBy(float rows) {
+    engine::GridLayoutGroup* layout = nullptr;
+    engine::RectTransform* view = nullptr;
+    if (!GridParts(layout, view))
+        return;
+    engine::RectTransform* grid = _moreGames->Grid.get();
+    const float step = layout->cellSize().y + layout->spacing().y;
+    const float end = std::max(0.0f, grid->rect().height - view->rect().height);
+    engine::Vector2 at = grid->anchoredPosition();
+    at.y = std::clamp(at.y + rows * step, 0.0f, end);
+    grid->SetAnchoredPosition(at);
+    // A glide left over from a drag would carry on past the wheel's rows.
+    if (auto* scroll = view->gameObject().GetComponent<engine::ScrollRect>())
+        scroll->StopMovement();
+}
+
 void MoreGamesScreen::Update() {
     if (!_state || !_moreGames || !_moreGames->Grid)
         return;
+    const float wheel = engine::Input::mouseScrollDelta().y;
+    if (wheel != 0.0f && !Items().empty())
+        ScrollBy(-wheel * WHEEL_ROWS); // turned away from the player: up the grid
+    FollowFocus();
+}
+
+void MoreGamesScreen::FollowFocus() {
     engine::FocusNavigator* navigator = engine::FocusNavigator::current();
     engine::Button* selected = navigator != nullptr ? navigator->selected() : nullptr;
+    if (selected == _followed.get())
+        return;
+    _followed = selected;
+    engine::GridLayoutGroup* layout = nullptr;
+    engine::RectTransform* view = nullptr;
     engine::RectTransform* grid = _moreGames->Grid.get();
-    auto* layout = grid->gameObject().GetComponent<engine::GridLayoutGroup>();
-    auto* view = grid->transform().parent() != nullptr
-                     ? grid->transform().parent()->gameObject().GetComponent<engine::RectTransform>()
-                     : nullptr;
-    if (selected == nullptr || layout == nullptr || view == nullptr ||
+    if (selected == nullptr || !GridParts(layout, view) ||
         selected->transform().parent() != &grid->transform())
         return;
     // The focused entry's row, from the grid's top; the grid scrolls up by its anchored y.

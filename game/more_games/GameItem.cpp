@@ -3,8 +3,10 @@
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/net/Links.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/more_games/GameData.h"
 #include "game/more_games/GamesLoader.h"
@@ -19,8 +21,10 @@ void GameItem::Setup(std::shared_ptr<GameData> _data) {
     data = std::move(_data);
     if (data == nullptr)
         return;
-    if (GameName)
+    if (GameName) {
         GameName->SetText(data->name);
+        FitName();
+    }
     if (GameNameRichText)
         GameNameRichText->SetText(data->name);
     if (_noLinkNote)
@@ -35,6 +39,27 @@ void GameItem::Setup(std::shared_ptr<GameData> _data) {
     const auto& texture = data->iconTexture();
     RawImage->SetTexture(texture);
     RawImage->SetColor(texture != nullptr ? engine::Color::white() : engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
+}
+
+void GameItem::FitName() {
+    if (_nameSize == 0)
+        _nameSize = GameName->fontSize();
+    // A name from the catalogue may be longer than the card is wide: rather than wrapping into a
+    // second line that the label cuts off, its letters get smaller until it fits on one.
+    const engine::RectTransform* label = GameName->rectTransform();
+    if (label == nullptr)
+        return;
+    // Measured at the entry's full size (it may be popping in from nothing now: letters measured
+    // at a tiny size come out far too wide), with a few percent to spare, as widths move a little
+    // with the size the letters are drawn at.
+    const float width = label->rect().width * 0.96f;
+    const engine::Vector3 scale = transform().localScale();
+    transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    int size = _nameSize;
+    GameName->SetFontSize(size);
+    while (size > MIN_NAME_SIZE && GameName->preferredWidth() > width)
+        GameName->SetFontSize(--size);
+    transform().SetLocalScale(scale);
 }
 
 void GameItem::OnLinkClick() {

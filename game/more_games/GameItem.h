@@ -21,6 +21,9 @@ class GameData;
 /// not in this store opens nothing and shows its "not in this store" note.
 class GameItem : public engine::Component {
 public:
+    /// The smallest letters a long name gets to stay on one line (a longer one then wraps).
+    static constexpr int MIN_NAME_SIZE = 18;
+
     std::shared_ptr<GameData> data;
     /// Placed in the scene by hand: never removed with stale entries.
     bool isStatic = false;
@@ -40,7 +43,12 @@ public:
     const std::string& lastOpened() const { return _lastOpened; }
 
 private:
+    /// Smaller letters for a name wider than its label, down to MIN_NAME_SIZE.
+    void FitName();
+
     std::string _lastOpened;
+    /// The name label's size as the scene set it (0 until the first Setup).
+    int _nameSize = 0;
 };
 
 } // namespace Zorv::Tools::MoreGames

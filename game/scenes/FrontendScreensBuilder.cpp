@@ -326,6 +326,7 @@ MoreGamesScreen* BuildMoreGames(Transform& root, FrontendUIController& controlle
     layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->SetConstraintCount(4);
     layout->SetResizeToContent(true);
+    layout->SetCentreLastRow(true); // seven games: four, and three in the middle under them
     auto* scroll = view->gameObject().AddComponent<ScrollRect>();
     scroll->SetContent(grid);
     scroll->SetHorizontal(false);

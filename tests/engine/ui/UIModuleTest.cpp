@@ -160,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                [](UIModuleTest& t) {
                    T(t).grid()->SetCellSize({60.0f, 20.0f});
                }},
+        Change{"last row centred", true,
+               [](UIModuleTest& t) {
+                   T(t).cell(3)->gameObject().SetActive(false);
+                   Layout();
+                   T(t).grid()->SetCentreLastRow(true);
+               }},
         Change{"new child", true,
                [](UIModuleTest& t) {
                    RectTransform* rt = RectTransform::Create("late", &T(t).grid()->transform());
@@ -213,3 +219,39 @@ TEST_F(UIModuleTest, ObjectsOutsideAnyCanvasAreNotLaidOut) {
 }
 
 } // namespace
+
+TEST_F(UIModuleTest, AShortLastRowSitsInTheMiddleOfTheColumnsWhenAsked) {
+    // Four columns of 40-wide cells 10 apart: a column every 50 units, its centre at 20 + 50 n.
+    _grid->SetConstraintCount(4);
+    _grid->SetSpacing({10.0f, 5.0f});
+    for (int i = 4; i < 8; ++i)
+        _cells.push_back(RectTransform::Create("cell" + std::to_string(i), &_grid->transform()));
+    struct Case {
+        int count;
+        bool centre;
+        std::vector<float> lastRow; ///< the last row's centres, left to right
+    };
+    const std::vector<Case> cases = {
+        {8, true, {20.0f, 70.0f, 120.0f, 170.0f}}, // a full last row stays
+        {7, true, {45.0f, 95.0f, 145.0f}},         {6, true, {70.0f, 120.0f}}, {5, true, {95.0f}},
+        {3, true, {45.0f, 95.0f, 145.0f}}, // a single short row too
+        {7, false, {20.0f, 70.0f, 120.0f}},
+    };
+    for (const Case& c : cases) {
+        _grid->SetCentreLastRow(c.centre);
+        for (int i = 0; i < 8; ++i)
+            _cells[static_cast<std::size_t>(i)]->gameObject().SetActive(i < c.count);
+        Layout();
+        const int first = (c.count - 1) / 4 * 4;
+        std::vector<float> lastRow;
+        for (int i = first; i < c.count; ++i)
+            lastRow.push_back(_cells[static_cast<std::size_t>(i)]->anchoredPosition().x);
+        EXPECT_EQ(lastRow, c.lastRow) << c.count << (c.centre ? " centred" : " from the left");
+        if (c.count > 4) {
+            EXPECT_EQ(_cells[static_cast<std::size_t>(3)]->anchoredPosition().x, 170.0f)
+                << "full rows keep their places";
+            EXPECT_EQ(_cells[static_cast<std::size_t>(first)]->anchoredPosition().y,
+                      _cells[static_cast<std::size_t>(first - 4)]->anchoredPosition().y - 35.0f);
+        }
+    }
+}

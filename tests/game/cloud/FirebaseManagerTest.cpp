@@ -18,10 +18,12 @@
 #include "tests/support/EngineTest.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -91,21 +93,29 @@ protected:
     }
     /// Request lines the server logged that start with this text ("PUT /users/<id>.json").
     int Requests(const std::string& start) {
-        // The server writes a request's line just after sending its answer: once the client has
-        // its answers, let the lines settle (no new one for 5 ms) before counting.
-        std::size_t seen = std::numeric_limits<std::size_t>::max();
-        for (int i = 0; i < 40; ++i) {
-            {
-                std::lock_guard lock(_linesLock);
-                if (_lines.size() == seen)
-                    break;
-                seen = _lines.size();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // The server logs a request before it sends the answer: once the client has its answers,
+        // their lines are all here.
         std::lock_guard lock(_linesLock);
         return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
             return l.rfind("[pawbolt-server] " + start + " ", 0) == 0;
+        }));
+    }
+    /// Request lines that start with this text, whatever the path goes on with ("PUT /users/").
+    int RequestsStartingWith(const std::string& start) {
+        std::lock_guard lock(_linesLock);
+        return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
+            return l.rfind("[pawbolt-server] " + start, 0) == 0;
+        }));
+    }
+    /// Writes of a whole player node ("PUT /users/<account>.json").
+    int NodeWrites() {
+        std::lock_guard lock(_linesLock);
+        const std::string prefix = "[pawbolt-server] PUT /users/";
+        return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
+            if (l.rfind(prefix, 0) != 0)
+                return false;
+            const std::string path = l.substr(prefix.size(), l.find(' ', prefix.size()) - prefix.size());
+            return path.find('/') == std::string::npos && path.ends_with(".json");
         }));
     }
 
@@ -207,22 +217,19 @@ TEST_F(FirebaseManagerTest, ASecondInstallWithTheSameIdMergesTheCloudCopyAndUplo
     EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 40);
     EXPECT_EQ(ProgressManager::playerData().HighScore, 310);
 
-    // The merge's frame sends no whole record yet; it goes out on the next one. (Other requests,
-    // the balance record's fetch or a LastTime write, may be on their way on a busy machine.) On
-    // loopback the upload may be answered within the frame that sends it, so "sent" is: on its
-    // way, or already seen by the server.
-    const std::string node = "/users/" + account + ".json";
-    const int uploadsBefore = Requests("PUT " + node); // the first install's new node
-    const auto uploadSent = [&] {
-        return engine::WebRequest::inFlightCount("PUT", node) > 0 || Requests("PUT " + node) > uploadsBefore;
-    };
-    const bool sentWhenComplete = uploadSent();
+    // The merge's frame asks for no whole record yet; the next one does. (It may then wait behind
+    // another write, a LastTime say, or for a fresh token, before its request goes out.)
+    FirebaseDatabaseManager& database = FirebaseManager::instance->DataBase();
+    const std::string path = "users/" + account;
+    const int asked = database.writesAsked(path);
     engine::Application::RunFrame();
-    const bool sentNextFrame = uploadSent();
-    EXPECT_FALSE(sentWhenComplete);
-    EXPECT_TRUE(sentNextFrame);
+    EXPECT_EQ(asked, 0) << "nothing on the merge's frame";
+    EXPECT_EQ(database.writesAsked(path), 1) << "the whole record on the next";
+    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /" + path + ".json") == 2 && Idle(); }))
+        << "the first install's new node, then this upload";
+    engine::Application::RunFrames(10);
     ASSERT_TRUE(FramesUntil(Idle));
-    EXPECT_EQ(Requests("PUT /users/" + account + ".json"), 2); // the new node, then this upload
+    EXPECT_EQ(Requests("PUT /" + path + ".json"), 2);
 }
 
 TEST_F(FirebaseManagerTest, CoinsHighScoreSkinsAndTheLeaderboardEntryAreMirroredFieldByField) {
@@ -246,9 +253,17 @@ TEST_F(FirebaseManagerTest, CoinsHighScoreSkinsAndTheLeaderboardEntryAreMirrored
     EXPECT_EQ(node["Settings"]["CurrentSkin"], 2);
     EXPECT_EQ(Requests("PUT /users/" + id + "/Currencies.json"), 1);
     EXPECT_EQ(Requests("PUT /users/" + id + "/OwnedSkins.json"), 1);
-    // Local saves carry their time to the cloud.
-    ASSERT_TRUE(FramesUntil([&] { return Requests("PUT /users/" + id + "/LastTime.json") > 0; }, 5));
-    ASSERT_TRUE(FramesUntil(Idle));
+    // Local saves carry their time to the cloud: once the record is saved and every LastTime write
+    // asked for has been answered, the cloud has the last save's time. (The changes above may be
+    // saved in more than one save check, each with its own write.)
+    const std::string lastTime = "users/" + id + "/LastTime";
+    FirebaseDatabaseManager& database = FirebaseManager::instance->DataBase();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return !ProgressManager::isDataDirty() && database.writesAsked(lastTime) > 0 &&
+                   Requests("PUT /" + lastTime + ".json") == database.writesAsked(lastTime) && Idle();
+        },
+        5));
     EXPECT_EQ(Node(id)["LastTime"], ProgressManager::playerData().LastTime);
 
     std::optional<std::vector<LeaderBordData>> board;
@@ -403,9 +418,10 @@ struct BadServerCase {
     const char* loggedText; ///< a piece of the error the client must log
 };
 
-class FirebaseManagerBadServerTest : public FirebaseManagerTest,
-                                     public ::testing::WithParamInterface<BadServerCase> {
+/// A bad server on 127.0.0.1 in front of the real one; `what()` says how it misbehaves.
+class BadServerFixture : public FirebaseManagerTest {
 protected:
+    virtual Misbehaviour what() const = 0;
     void SetUp() override {
         FirebaseManagerTest::SetUp();
         const std::string real = _base;
@@ -428,7 +444,15 @@ protected:
     }
     void Answer(const httplib::Request& q, httplib::Response& r, const std::string& real) {
         const bool accounts = q.path.find("googleapis.com") != std::string::npos;
-        switch (GetParam().what) {
+        {
+            std::lock_guard lock(_pathsLock);
+            _paths.push_back(q.method + " " + q.path);
+        }
+        if (_recovered) {
+            PassOn(q, r, real);
+            return;
+        }
+        switch (what()) {
         case Misbehaviour::AccountsAnswerHtml:
             r.set_content("<html><body>Service Unavailable</body></html>", "text/html");
             return;
@@ -457,7 +481,7 @@ protected:
             }
             return;
         }
-        if (GetParam().what == Misbehaviour::DatabaseAnswersGarbage) {
+        if (what() == Misbehaviour::DatabaseAnswersGarbage) {
             r.set_content("{oops", "application/json");
         } else {
             r.status = 500;
@@ -465,8 +489,58 @@ protected:
         }
     }
 
+    /// The request as it came, sent on to the real server, and its answer handed back.
+    static void PassOn(const httplib::Request& q, httplib::Response& r, const std::string& real) {
+        std::string target = q.path;
+        char separator = '?';
+        for (const auto& [key, value] : q.params) {
+            target += separator + key + "=" + Escaped(value);
+            separator = '&';
+        }
+        httplib::Client client(real);
+        const std::string type = q.get_header_value("Content-Type");
+        httplib::Result passed = q.method == "GET"   ? client.Get(target)
+                                 : q.method == "PUT" ? client.Put(target, q.body, type)
+                                                     : client.Post(target, q.body, type);
+        if (!passed) {
+            r.status = 502;
+            return;
+        }
+        r.status = passed->status;
+        r.set_content(passed->body, passed->get_header_value("Content-Type"));
+    }
+    static std::string Escaped(const std::string& text) {
+        std::string out;
+        for (const unsigned char c : text) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                out += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+        return out;
+    }
+    /// Requests the bad server was sent whose method and path contain this text.
+    int Seen(const std::string& part) {
+        std::lock_guard lock(_pathsLock);
+        return static_cast<int>(std::count_if(_paths.begin(), _paths.end(), [&](const std::string& p) {
+            return p.find(part) != std::string::npos;
+        }));
+    }
     httplib::Server _bad;
     std::thread _thread;
+    /// From now on every request goes to the real server.
+    std::atomic<bool> _recovered{false};
+    std::mutex _pathsLock;
+    std::vector<std::string> _paths;
+};
+
+class FirebaseManagerBadServerTest : public BadServerFixture,
+                                     public ::testing::WithParamInterface<BadServerCase> {
+protected:
+    Misbehaviour what() const override { return GetParam().what; }
 };
 
 TEST_P(FirebaseManagerBadServerTest, TheSignInStopsAtNeedToSignInWithAClearErrorAndMakesNoNode) {
@@ -485,7 +559,7 @@ TEST_P(FirebaseManagerBadServerTest, TheSignInStopsAtNeedToSignInWithAClearError
     EXPECT_TRUE(named) << "no logged error names '" << GetParam().loggedText << "'";
     // An account check that could not be made is not "the node is missing".
     EXPECT_FALSE(FirebaseManager::instance->isNewUser());
-    EXPECT_EQ(Requests("PUT /users/"), 0);
+    EXPECT_EQ(RequestsStartingWith("PUT /users/"), 0);
     EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 4); // the game plays on local data
     engine::Application::RunFrames(120);
     EXPECT_EQ(FirebaseManager::instance->loginStatus(), LoginStatus::NeedToSignIn);
@@ -499,5 +573,151 @@ INSTANTIATE_TEST_SUITE_P(
                       BadServerCase{Misbehaviour::AccountsAnswerTooLate, "network error"},
                       BadServerCase{Misbehaviour::DatabaseAnswersGarbage, "Check User : bad answer"},
                       BadServerCase{Misbehaviour::DatabaseFails, "Internal server error."}));
+
+/// A server fault that passes: the bad server answers wrongly for a while, then everything
+/// reaches the real server.
+struct PassingFaultCase {
+    Misbehaviour what;
+    bool hasNode; ///< the player signed in from another install before: his node holds 55 coins
+};
+
+/// The sign-in's retries against a fault that passes, driven by the headless fixed step.
+class FirebaseManagerRetryTest : public BadServerFixture {
+protected:
+    Misbehaviour what() const override { return _what; }
+
+    /// The first install of this player, through the bad server while it passes requests on.
+    void FirstInstall(const std::string& id) {
+        _recovered = true;
+        StartUp(id);
+        ProgressManager::AddCoins(55);
+        const std::string account = ProgressManager::playerData().UserId;
+        ASSERT_TRUE(FramesUntil([&] { return Node(account)["Currencies"]["Coins"] == 55; }));
+        NewDevice();
+        _recovered = false;
+    }
+    /// Runs frames until the bad server has been asked for a password sign-in `count` times in
+    /// all; the real time since start-up then.
+    double UntilSignIns(int count) {
+        EXPECT_TRUE(FramesUntil([&] { return Seen("accounts:signInWithPassword") >= count; }, 20))
+            << "sign-in " << count << " never came";
+        return engine::Time::realtimeSinceStartup();
+    }
+    /// Runs frames until the sign-in under way has failed and its retry waits.
+    double UntilFailed() {
+        EXPECT_TRUE(FramesUntil([] {
+            FirebaseManager* m = FirebaseManager::instance.get();
+            return m && m->loginStatus() == LoginStatus::NeedToSignIn && !m->signInInFlight() &&
+                   m->retryPending();
+        }));
+        return engine::Time::realtimeSinceStartup();
+    }
+
+    Misbehaviour _what = Misbehaviour::DatabaseFails;
+};
+
+class FirebaseManagerPassingFaultTest : public FirebaseManagerRetryTest,
+                                        public ::testing::WithParamInterface<PassingFaultCase> {
+protected:
+    void SetUp() override {
+        _what = GetParam().what;
+        FirebaseManagerRetryTest::SetUp();
+    }
+};
+
+TEST_P(FirebaseManagerPassingFaultTest, AFailedSignInIsTriedAgainAfterGrowingWaitsAndSucceedsOnceItPasses) {
+    const PassingFaultCase& c = GetParam();
+    {
+        const std::string id = "Unlucky-Twice";
+        if (c.hasNode)
+            FirstInstall(id);
+        const int before = Seen("accounts:signInWithPassword");
+        engine::LogCapture log;
+        // A new player's coins go into his new node; a returning player's new install takes his
+        // cloud copy.
+        if (!c.hasNode)
+            ProgressManager::AddCoins(4);
+        const int coins = c.hasNode ? 55 : 4;
+        DesktopSocialProvider::requestedId = id;
+        engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+
+        const double firstFailed = UntilFailed();
+        FirebaseManager& manager = *FirebaseManager::instance;
+        EXPECT_EQ(Seen("accounts:signInWithPassword"), before + 1);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "sign-in attempt 1 failed; trying again in 5 s"));
+        EXPECT_EQ(manager.nextRetrySeconds(), 10.0f);
+        // Nothing is asked for while the wait runs; then exactly one sign-in.
+        // (a frame's worth of slack for the float clock)
+        EXPECT_GE(UntilSignIns(before + 2) - firstFailed, FirebaseManager::RETRY_FIRST_SECONDS - 0.02);
+        EXPECT_TRUE(log.Contains("[GameManager] signing in again (attempt 2)"));
+        const double secondFailed = UntilFailed();
+        EXPECT_EQ(Seen("accounts:signInWithPassword"), before + 2);
+        EXPECT_EQ(manager.loginStatus(), LoginStatus::NeedToSignIn) << "a failed retry is no completion";
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Warning, "sign-in attempt 2 failed; trying again in 10 s"));
+        EXPECT_EQ(manager.nextRetrySeconds(), 20.0f);
+        EXPECT_EQ(NodeWrites(), c.hasNode ? 1 : 0) << "no node made while the check fails";
+
+        _recovered = true;
+        EXPECT_GE(UntilSignIns(before + 3) - secondFailed, 2 * FirebaseManager::RETRY_FIRST_SECONDS - 0.02);
+        ASSERT_TRUE(FramesUntil([&] { return manager.loginStatus() == LoginStatus::Complete; }));
+        EXPECT_FALSE(manager.retryPending());
+        EXPECT_EQ(manager.nextRetrySeconds(), FirebaseManager::RETRY_FIRST_SECONDS)
+            << "a success starts over";
+        EXPECT_EQ(manager.isNewUser(), !c.hasNode);
+        const std::string account = ProgressManager::playerData().UserId;
+        ASSERT_FALSE(account.empty());
+        // A player with a node keeps it (read and merged, never replaced by a new node): the
+        // first install's node, then the upload after the merge; a new player: his new node.
+        const int writes = c.hasNode ? 2 : 1;
+        ASSERT_TRUE(FramesUntil([&] { return NodeWrites() >= writes && Idle(); }));
+        EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, coins);
+        EXPECT_EQ(Node(account)["Currencies"]["Coins"], coins);
+        EXPECT_EQ(NodeWrites(), writes);
+        EXPECT_EQ(Requests("PUT /users/" + account + ".json"), writes);
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.text.find(id), std::string::npos) << "the id stays out of the log: " << line.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirebaseManagerPassingFaultTest,
+                         ::testing::Values(PassingFaultCase{Misbehaviour::AccountsAnswerHtml, false},
+                                           PassingFaultCase{Misbehaviour::DatabaseAnswersGarbage, false},
+                                           PassingFaultCase{Misbehaviour::DatabaseFails, false},
+                                           PassingFaultCase{Misbehaviour::DatabaseAnswersGarbage, true},
+                                           PassingFaultCase{Misbehaviour::DatabaseFails, true}));
+
+TEST_F(FirebaseManagerRetryTest, ALostConnectionHandsOverToTheWaiterAndQuittingStopsTheRetries) {
+    DesktopSocialProvider::requestedId = "Unlucky-Quit";
+    engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    UntilFailed();
+    UntilSignIns(2);
+    UntilFailed();
+    FirebaseManager& manager = *FirebaseManager::instance;
+    EXPECT_EQ(manager.nextRetrySeconds(), 20.0f);
+
+    // Offline the waiter takes over: no retry waits, and the waits start over.
+    engine::Network::ForceReachability(false);
+    EXPECT_FALSE(manager.IsInternetConnected());
+    EXPECT_FALSE(manager.retryPending());
+    EXPECT_TRUE(manager.waiterRunning());
+    EXPECT_EQ(manager.nextRetrySeconds(), FirebaseManager::RETRY_FIRST_SECONDS);
+    const int asked = Seen("accounts:signInWithPassword");
+    // The connection back: the waiter signs in (once), which fails again and waits 5 s.
+    engine::Network::ForceReachability(true);
+    UntilSignIns(asked + 1);
+    UntilFailed();
+    EXPECT_EQ(manager.nextRetrySeconds(), 10.0f);
+    EXPECT_EQ(Seen("accounts:signInWithPassword"), asked + 1);
+
+    // The game quits with a retry waiting (its objects go): none is sent.
+    ASSERT_TRUE(manager.retryPending());
+    if (auto* init = engine::GameObject::Find("GameInitManager"))
+        engine::Object::DestroyImmediate(init);
+    engine::Object::DestroyImmediate(&manager.gameObject());
+    const double quit = engine::Time::realtimeSinceStartup();
+    ASSERT_TRUE(FramesUntil([&] { return engine::Time::realtimeSinceStartup() > quit + 30; }));
+    EXPECT_EQ(Seen("accounts:signInWithPassword"), asked + 1);
+}
 
 } // namespace

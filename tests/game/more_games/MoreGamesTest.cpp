@@ -1,14 +1,19 @@
 #include "game/more_games/MoreGames.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/io/Settings.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/Rect.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/FocusNavigator.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autopilot/MenuAutopilot.h"
 #include "game/cloud/EmbeddedCloud.h"
+#include "game/menus/FrontendUIController.h"
 #include "game/menus/MoreGamesScreen.h"
 #include "game/more_games/GameData.h"
 #include "game/more_games/GameItem.h"
@@ -17,6 +22,7 @@
 #include "server/PawboltServer.h"
 #include "tests/game/menus/MenuScreensTest.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -141,6 +147,33 @@ protected:
             return games != nullptr && !games->isLoading() && games->gamesItems.size() == entries &&
                    engine::WebRequest::inFlightCount() == 0;
         });
+    }
+
+    /// A catalogue of `count` games, all in this build's store ("Game 0" links to ".../0"), served
+    /// afresh and shown on the more-games screen once every entry has popped in.
+    void ShowCatalogueOf(int count) {
+        nlohmann::json games = nlohmann::json::array();
+        for (int i = 0; i < count; ++i)
+            games.push_back(Game("g" + std::to_string(i), "Game " + std::to_string(i), "moonmoth-glide.svg",
+                                 {{{"platform", "GooglePlay"},
+                                   {"link", "https://play.zorvgames.example/" + std::to_string(i)}}}));
+        GamesLoader::Reset();
+        WriteCatalogue({{"games", games}});
+        _server->Stop();
+        StartServer();
+        engine::Settings::Set("catalogue.host", host);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+        Find<FrontendUIController>()->GoToMoreGames();
+        ASSERT_TRUE(WaitForGrid(static_cast<std::size_t>(count)));
+        RunSeconds(1.0);
+    }
+    /// The grid's entry at this place (row by row, from the top left).
+    static GameItem* At(int place) {
+        return Games()->Grid->transform().GetChild(place)->gameObject().GetComponent<GameItem>();
+    }
+    static engine::Vector2 Centre(const GameItem& item) {
+        const engine::Rect r = item.GetComponent<engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
     }
 
     fs::path _folder;
@@ -314,20 +347,7 @@ TEST_F(MoreGamesTest, AnEmptyCatalogueShowsTheEmptyNoticeAndIsAskedForAgain) {
 }
 
 TEST_F(MoreGamesTest, TheKeysScrollALongGridToTheFocusedEntry) {
-    nlohmann::json games = nlohmann::json::array();
-    for (int i = 0; i < 12; ++i)
-        games.push_back(Game(
-            "g" + std::to_string(i), "Game " + std::to_string(i), "moonmoth-glide.svg",
-            {{{"platform", "GooglePlay"}, {"link", "https://play.zorvgames.example/" + std::to_string(i)}}}));
-    GamesLoader::Reset();
-    WriteCatalogue({{"games", games}});
-    _server->Stop();
-    StartServer();
-    engine::Settings::Set("catalogue.host", host);
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
-    Find<FrontendUIController>()->GoToMoreGames();
-    ASSERT_TRUE(WaitForGrid(12));
-    RunSeconds(1.0);
+    ShowCatalogueOf(12);
     engine::FocusNavigator* navigator = engine::FocusNavigator::current();
     ASSERT_NE(navigator, nullptr);
     engine::RectTransform* grid = Games()->Grid.get();
@@ -343,6 +363,147 @@ TEST_F(MoreGamesTest, TheKeysScrollALongGridToTheFocusedEntry) {
     EXPECT_TRUE(navigator->Move(0, 1));
     engine::Application::RunFrames(2);
     EXPECT_EQ(grid->anchoredPosition().y, 0.0f) << "and back down to the first row";
+}
+
+TEST_F(MoreGamesTest, TheWheelAndADragScrollALongGridWithinItsEndsAndOnlyAStillClickOpensALink) {
+    ShowCatalogueOf(16); // four rows of four: a row and a half more than the view holds
+    MoreGamesScreen* screen = Screen();
+    engine::GridLayoutGroup* layout = Games()->Grid->gameObject().GetComponent<engine::GridLayoutGroup>();
+    const float row = layout->cellSize().y + layout->spacing().y;
+    const float end = Games()->Grid->rect().height - Games()
+                                                         ->Grid->transform()
+                                                         .parent()
+                                                         ->gameObject()
+                                                         .GetComponent<engine::RectTransform>()
+                                                         ->rect()
+                                                         .height;
+    ASSERT_GT(end, row) << "the grid must be more than a row taller than its view";
+    EXPECT_EQ(screen->scrollOffset(), 0.0f);
+
+    // The wheel: a notch towards the player goes a row down the grid, and never past its ends.
+    struct Notch {
+        float turn;
+        float offset;
+    };
+    for (const Notch& n : {Notch{-1.0f, row}, Notch{-1.0f, end}, Notch{-1.0f, end}, Notch{1.0f, end - row},
+                           Notch{1.0f, 0.0f}, Notch{1.0f, 0.0f}}) {
+        engine::Input::InjectMouseWheel({0.0f, n.turn});
+        engine::Application::RunFrames(3); // and the focused first entry does not pull it back
+        EXPECT_FLOAT_EQ(screen->scrollOffset(), n.offset) << "after a notch of " << n.turn;
+    }
+
+    // A drag that starts on an entry scrolls the grid and opens nothing, with the mouse (up the
+    // screen: further down the grid) and with a finger (back down).
+    const std::size_t links = opened.size();
+    engine::Vector2 from = Centre(*At(1));
+    engine::Input::InjectMouseButton(0, true, from);
+    engine::Application::RunFrames(1);
+    for (int step = 1; step <= 10; ++step) {
+        engine::Input::InjectMouseMove({from.x, from.y + 20.0f * static_cast<float>(step)});
+        engine::Application::RunFrames(1);
+    }
+    engine::Input::InjectMouseButton(0, false, {from.x, from.y + 200.0f});
+    RunSeconds(1.0); // and any glide after the release
+    const float dragged = screen->scrollOffset();
+    EXPECT_GT(dragged, 100.0f) << "the grid followed the mouse";
+    EXPECT_LE(dragged, end + 0.01f);
+    EXPECT_EQ(opened.size(), links) << "a drag is no tap";
+
+    from = Centre(*At(9));
+    engine::Input::InjectTouch(0, engine::TouchPhase::Began, from);
+    engine::Application::RunFrames(1);
+    for (int step = 1; step <= 10; ++step) {
+        engine::Input::InjectTouch(0, engine::TouchPhase::Moved,
+                                   {from.x, from.y - 15.0f * static_cast<float>(step)});
+        engine::Application::RunFrames(1);
+    }
+    engine::Input::InjectTouch(0, engine::TouchPhase::Ended, {from.x, from.y - 150.0f});
+    RunSeconds(1.0);
+    EXPECT_LT(screen->scrollOffset(), dragged) << "the finger took the grid back up";
+    EXPECT_EQ(opened.size(), links) << "a drag is no tap";
+
+    // A click that does not move opens the entry's page.
+    GameItem* still = At(5);
+    engine::Input::InjectClick(Centre(*still));
+    engine::Application::RunFrames(2);
+    ASSERT_EQ(opened.size(), links + 1);
+    EXPECT_EQ(opened.back(), still->data->link);
+
+    // Scrolled down and left, the screen opens at the top next time.
+    engine::Input::InjectMouseWheel({0.0f, -1.0f});
+    engine::Application::RunFrames(2);
+    ASSERT_GT(screen->scrollOffset(), 0.0f);
+    Find<FrontendUIController>()->GoToMainScreen();
+    RunSeconds(0.5);
+    Find<FrontendUIController>()->GoToMoreGames();
+    engine::Application::RunFrames(2);
+    EXPECT_EQ(screen->scrollOffset(), 0.0f);
+}
+
+TEST_F(MoreGamesTest, ANameWiderThanItsCardGetsSmallerLettersOnOneLine) {
+    const std::string longName = "Snailmail Sprint 10";
+    const std::string tooLong = "The Very Long Adventures Of Snailmail Across The Seven Seas";
+    GamesLoader::Reset();
+    WriteCatalogue({{"games",
+                     {Game("a", "Owl Orchard", "owl-orchard.png", nlohmann::json::array()),
+                      Game("b", longName, "moonmoth-glide.svg", nlohmann::json::array()),
+                      Game("c", tooLong, "moonmoth-glide.svg", nlohmann::json::array())}}});
+    _server->Stop();
+    StartServer();
+    engine::Settings::Set("catalogue.host", host);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Frontend"));
+    ASSERT_TRUE(WaitForGrid(3));
+    engine::Text* plain = Item("Owl Orchard")->GameName.get();
+    engine::Text* fitted = Item(longName)->GameName.get();
+    engine::Text* wrapped = Item(tooLong)->GameName.get();
+    const float width = fitted->rectTransform()->rect().width;
+    EXPECT_LT(fitted->fontSize(), plain->fontSize());
+    EXPECT_GT(fitted->fontSize(), GameItem::MIN_NAME_SIZE);
+    EXPECT_LE(fitted->preferredWidth(), width);
+    EXPECT_EQ(fitted->lineCount(), 1);
+    EXPECT_EQ(fitted->text(), longName) << "the whole name, nothing cut";
+    EXPECT_EQ(wrapped->fontSize(), GameItem::MIN_NAME_SIZE) << "no smaller than this; it wraps instead";
+    EXPECT_LE(plain->preferredWidth(), width);
+
+    // An entry set up again with a short name gets its letters back.
+    Item(longName)->Setup(Item("Owl Orchard")->data);
+    EXPECT_EQ(fitted->fontSize(), plain->fontSize());
+}
+
+TEST_F(MoreGamesTest, AShortLastRowSitsInTheMiddleAndTheKeysWalkIntoAndOutOfIt) {
+    ShowCatalogueOf(7); // a row of four over a row of three
+    ASSERT_EQ(Games()->Grid->transform().childCount(), 7);
+    engine::Application::RunFrames(2);
+    for (int i = 0; i < 3; ++i) {
+        const engine::Vector2 below = Centre(*At(4 + i));
+        EXPECT_NEAR(below.x, (Centre(*At(i)).x + Centre(*At(i + 1)).x) / 2, 0.5f) << "entry " << 4 + i;
+        EXPECT_LT(below.y, Centre(*At(i)).y);
+    }
+    const engine::Rect view =
+        Games()->Grid->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_NEAR(Centre(*At(5)).x, view.x + view.width / 2, 0.5f) << "the middle of three under the middle";
+
+    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+    ASSERT_NE(navigator, nullptr);
+    const auto place = [&] {
+        return navigator->selected() != nullptr ? navigator->selected()->transform().GetSiblingIndex() : -1;
+    };
+    struct Walk {
+        int from;
+        int dx, dy;
+        std::vector<int> to; ///< where the focus may sensibly land (the nearest entries that way)
+    };
+    const std::vector<Walk> walks = {
+        {0, 0, -1, {4}},   {3, 0, -1, {6}},   {1, 0, -1, {4, 5}}, {2, 0, -1, {5, 6}},
+        {4, 1, 0, {5}},    {5, 1, 0, {6}},    {6, 1, 0, {6, 3}},  {4, -1, 0, {4, 0}},
+        {4, 0, 1, {0, 1}}, {6, 0, 1, {2, 3}}, {5, 0, 1, {1, 2}},  {6, 0, -1, {6}},
+    };
+    for (const Walk& w : walks) {
+        navigator->Select(At(w.from)->GetComponent<engine::Button>());
+        navigator->Move(w.dx, w.dy);
+        EXPECT_NE(std::find(w.to.begin(), w.to.end(), place()), w.to.end())
+            << "from " << w.from << " by (" << w.dx << ", " << w.dy << ") to " << place();
+    }
 }
 
 TEST_F(MoreGamesTest, TheAutoplayTourLooksAtTheFilledGridEverySecondVisit) {

@@ -1,6 +1,9 @@
 #include "tests/server/support/ServerFixture.h"
 
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,55 @@ TEST_F(DatabaseRestTest, AStartWithUnreadableRulesNamesTheRuleAndServesNothing) 
     EXPECT_FALSE(broken.Start(error));
     EXPECT_NE(error.find("rules/users/$uid/.write"), std::string::npos) << error;
     EXPECT_NE(error.find("broken.rules.json"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+class RequestLogTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp(); // makes the test's folder, which the options name
+        Options().logRequests = true;
+        Options().log = [this](const std::string& line) {
+            std::lock_guard lock(_lock);
+            _lines.push_back(line);
+        };
+        Restart();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(_lock);
+        return _lines;
+    }
+    std::mutex _lock;
+    std::vector<std::string> _lines;
+};
+
+TEST_F(RequestLogTest, ARequestIsInTheLogBeforeItsAnswerReachesTheClient) {
+    // On a kept-alive connection answers go out at once, so a log written after the sending
+    // would often lag the client; every line must already be there when its answer is read.
+    const Player player = SignUpAnonymous();
+    const std::string mine = "users/" + player.uid;
+    struct Call {
+        std::function<Answer()> send;
+        std::string line;
+    };
+    const std::vector<Call> calls = {
+        {[&] { return Put(mine + "/Sessions", player.idToken, 3); }, "PUT /" + mine + "/Sessions.json 200"},
+        {[&] { return Get(mine, player.idToken); }, "GET /" + mine + ".json 200"},
+        {[&] { return Get("users/someone-else", player.idToken); }, "GET /users/someone-else.json 401"},
+        {[&] { return From(_client->Get("/no/such/service")); }, "GET /no/such/service 404"},
+    };
+    for (int round = 0; round < 50; ++round) {
+        for (const Call& call : calls) {
+            const std::size_t before = Lines().size();
+            call.send();
+            const std::vector<std::string> lines = Lines();
+            ASSERT_EQ(lines.size(), before + 1) << "round " << round << ": " << call.line;
+            EXPECT_EQ(lines.back(), "[pawbolt-server] " + call.line);
+        }
+    }
 }
 
 } // namespace
