@@ -246,14 +246,8 @@ std::string Text(double v) {
 
 std::optional<std::string> SvgSize::Band(std::string_view document, int rasterWidth, int rowBegin,
                                          int rowEnd) {
-    return Window(document, rasterWidth, 0, rasterWidth, rowBegin, rowEnd);
-}
-
-std::optional<std::string> SvgSize::Window(std::string_view document, int rasterWidth, int columnBegin,
-                                           int columnEnd, int rowBegin, int rowEnd) {
     const Result<std::optional<SvgSize>> read = Read(document);
-    if (!read.ok() || !read.value() || rasterWidth <= 0 || rowBegin < 0 || rowEnd <= rowBegin ||
-        columnBegin < 0 || columnEnd <= columnBegin || columnEnd > rasterWidth)
+    if (!read.ok() || !read.value() || rasterWidth <= 0 || rowBegin < 0 || rowEnd <= rowBegin)
         return std::nullopt;
     const SvgSize size = *read.value();
     std::string problem;
@@ -281,19 +275,13 @@ std::optional<std::string> SvgSize::Window(std::string_view document, int raster
         static_cast<double>(rasterWidth) / size.exactWidth; // raster pixels per document pixel
     const double top = rowBegin / scale, height = (rowEnd - rowBegin) / scale;
     const double units = static_cast<double>(vh) / size.exactHeight; // viewBox units per document pixel
-    // The full width keeps the document's own numbers; a column range narrows them as the rows are.
-    const bool allColumns = columnBegin == 0 && columnEnd == rasterWidth;
-    const double left = columnBegin / scale, width = (columnEnd - columnBegin) / scale;
-    const double unitsAcross = static_cast<double>(vw) / size.exactWidth;
     std::string root = "<svg";
     ForEachAttribute(tag, [&](std::string_view attr, std::string_view, std::string_view whole) {
         if (attr != "width" && attr != "height" && attr != "viewBox")
             root += " " + std::string(whole);
     });
-    root += " width=\"" + (allColumns ? Text(size.exactWidth) : Text(width)) + "\" height=\"" + Text(height) +
-            "\" viewBox=\"" + (allColumns ? Text(vx) : Text(vx + left * unitsAcross)) + " " +
-            Text(vy + top * units) + " " + (allColumns ? Text(vw) : Text(width * unitsAcross)) + " " +
-            Text(height * units) + "\"";
+    root += " width=\"" + Text(size.exactWidth) + "\" height=\"" + Text(height) + "\" viewBox=\"" + Text(vx) +
+            " " + Text(vy + top * units) + " " + Text(vw) + " " + Text(height * units) + "\"";
     std::string out(document.substr(0, tagStart));
     out += root;
     out += document.substr(tagEnd); // from the root's '>' (or "/>") on

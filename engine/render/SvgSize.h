@@ -36,13 +36,6 @@ struct SvgSize {
     /// userSpaceOnUse), nested <svg>, preserveAspectRatio or a viewBox of another shape.
     static std::optional<std::string> Band(std::string_view document, int rasterWidth, int rowBegin,
                                            int rowEnd);
-    /// Like Band, narrowed to the columns columnBegin..columnEnd-1 as well: drawn
-    /// columnEnd - columnBegin pixels wide, it gives that block of the whole picture rasterised at
-    /// `rasterWidth` (within 2 levels where a shape's edge crosses the block's border), so that only
-    /// the part of a big picture that is on screen needs making. nullopt where Band gives nullopt,
-    /// or for columns outside 0..rasterWidth.
-    static std::optional<std::string> Window(std::string_view document, int rasterWidth, int columnBegin,
-                                             int columnEnd, int rowBegin, int rowEnd);
 };
 
 } // namespace engine

@@ -134,11 +134,10 @@ std::vector<std::weak_ptr<TiledRaster>>& WaitingForBackground() {
 
 /// Cuts a raster into the rows shown (clamped to it) and the rows above and below them, each in
 /// bands of at most a million pixels (half that for the shown rows, which the frame waits for).
-/// Whole rows: a block moved sideways is anti-aliased a little differently by the rasteriser (up
-/// to 5 levels on slanted edges, more after resampling), rows moved up or down are not (within 2
-/// levels where an edge crosses the band line). Big pieces: every rasterisation parses and
-/// flattens the whole document again, so a grid of small tiles would cost several times the
-/// pixels it saves.
+/// Whole rows, as the bands of a picture made at once: a block moved sideways comes out of the
+/// rasteriser anti-aliased differently on slanted edges (up to 5 levels, more after resampling).
+/// Big pieces: every rasterisation parses and flattens the whole document again, so a grid of
+/// small tiles would cost several times the pixels it saves.
 std::vector<PixelRect> CutAround(int width, int height, PixelRect shown) {
     const int x0 = 0, x1 = width;
     const int y0 = std::clamp(shown.y, 0, height), y1 = std::clamp(shown.y + shown.h, y0, height);
@@ -220,30 +219,25 @@ struct MadeRaster {
     bool tilesFailed = false;
 };
 
-/// Makes one block of the picture `svg` rasterised `rasterWidth` x `rasterHeight`, premultiplied.
-/// The block is drawn with a few pixels more on each side, which are dropped: the rasteriser's
-/// anti-aliasing at a picture's border differs from inside it, so the block's own pixels then are
-/// those of the whole picture. False when the document cannot be cut there or the rasteriser did
-/// not give the block as expected.
+/// Makes the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture `svg` rasterised
+/// `rasterWidth` x `rasterHeight`, premultiplied. The band is drawn with a few rows more above and
+/// below, which are dropped: where a band starts, the rasteriser's anti-aliasing of the edges
+/// crossing it differs a little from inside the picture. False when the document cannot be cut
+/// into bands or the rasteriser did not give the rows as expected.
 bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
     constexpr int kOverlap = 4;
-    const int x0 = std::max(0, tile.x - kOverlap), x1 = std::min(rasterWidth, tile.x + tile.w + kOverlap);
-    // A row more than needed below: the rasteriser rounds the height of what it makes down.
+    // A row more than needed below: the rasteriser may round the height of what it makes down.
     const int y0 = std::max(0, tile.y - kOverlap),
               y1 = std::min(rasterHeight, tile.y + tile.h + kOverlap) + 1;
-    const std::optional<std::string> doc = SvgSize::Window(svg, rasterWidth, x0, x1, y0, y1);
-    if (!doc)
+    const std::optional<std::string> doc = SvgSize::Band(svg, rasterWidth, y0, y1);
+    if (!doc || tile.x != 0 || tile.w != rasterWidth)
         return false;
-    SDL_Surface* s = RasteriseSvg(*doc, x1 - x0);
-    // The rasteriser rounds the size it makes up from the scale: a pixel more either way is fine.
-    const bool ok =
-        s != nullptr && s->w >= tile.x + tile.w - x0 && s->w <= x1 - x0 + 1 && s->h >= tile.y + tile.h - y0;
+    SDL_Surface* s = RasteriseSvg(*doc, rasterWidth);
+    const bool ok = s != nullptr && s->w == rasterWidth && s->h >= tile.y + tile.h - y0;
     if (ok) {
         out.Reset(tile.w, tile.h);
         out.StoreStraight(0, 0, tile.w, tile.h,
-                          static_cast<const std::uint8_t*>(s->pixels) + (tile.y - y0) * s->pitch +
-                              (tile.x - x0) * 4,
-                          s->pitch);
+                          static_cast<const std::uint8_t*>(s->pixels) + (tile.y - y0) * s->pitch, s->pitch);
     }
     if (s != nullptr)
         SDL_FreeSurface(s);
@@ -703,7 +697,7 @@ void Texture::RasteriseFirstDrawn() {
         const int height = size.value()->RasterHeight(width);
         requests.back().height = height;
         if (static_cast<std::int64_t>(width) * height < kTiledPixels || m.shownX1 <= m.shownX0 ||
-            !SvgSize::Window(text, width, 0, 1, 0, 1))
+            !SvgSize::Band(text, width, 0, 1))
             continue;
         // The shown part in raster pixels, with 2 to spare for the sampling.
         const float scale = static_cast<float>(width) / static_cast<float>(t->_width);
