@@ -198,38 +198,59 @@ int PixelsApart(const Pixels& a, const Pixels& b, int levels) {
 
 TEST_F(TextureTest, ABigPictureIsMadeFirstInTheRowsTheFrameShowsAndLooksAsIfMadeWhole) {
     _camera->SetOrthographicSize(1.5f); // 40 pixels per unit
-    const std::string uncut = Uncut(kTallSvg);
     auto tall = Texture::Load(WriteFile("tall.svg", kTallSvg));
-    auto whole = Texture::Load(WriteFile("whole.svg", uncut));
+    auto whole = Texture::Load(WriteFile("whole.svg", Uncut(kTallSvg)));
     // 50 x 30 units, 4 screen pixels per logical one: a raster of 2000 x 1200 of which the
-    // 160 x 120 target shows rows 540 to 660.
+    // 160 x 120 target shows rows 540 to 660 at first. Then rows far from those, at once (the
+    // pool starts on the rest with that frame, so the draw makes what it needs itself) and again,
+    // and the whole picture drawn small: each time what the uncut picture shows.
+    struct View {
+        const char* label;
+        Vector3 position;
+        float size;
+    };
+    const std::vector<View> views = {{"the first view", {0.0f, 0.0f, -10.0f}, 1.5f},
+                                     {"the top rows", {-10.0f, 13.0f, -10.0f}, 1.5f},
+                                     {"the bottom rows", {8.0f, -13.0f, -10.0f}, 1.5f},
+                                     {"the top rows again", {-10.0f, 13.0f, -10.0f}, 1.5f},
+                                     {"all of it", {0.0f, 0.0f, -10.0f}, 16.0f}};
     SpriteRenderer* sprite = SpriteAt({0.0f, 0.0f, 0.0f}, tall);
-    const Pixels cut = Frame();
-    EXPECT_EQ(tall->rasterWidth(), 2000);
-    EXPECT_EQ(tall->rasterHeight(), 1200);
-    EXPECT_GT(tall->missingTileCount(), 0u);
-    sprite->SetSprite(Sprite::Create(whole, 10.0f));
-    const Pixels reference = Frame();
-    EXPECT_EQ(whole->missingTileCount(), 0u);
-    EXPECT_EQ(PixelsApart(cut, reference, 2), 0);
-
-    // Rows far from the first view, drawn before or after the pool has made them, and then the
-    // whole picture drawn small: each time what the uncut picture shows.
-    for (const auto& [label, position, size] :
-         {std::tuple{"the top rows", Vector3{-10.0f, 13.0f, -10.0f}, 1.5f},
-          std::tuple{"the bottom rows", Vector3{8.0f, -13.0f, -10.0f}, 1.5f},
-          std::tuple{"all of it", Vector3{0.0f, 0.0f, -10.0f}, 16.0f}}) {
-        SCOPED_TRACE(label);
-        _camera->transform().SetPosition(position);
-        _camera->SetOrthographicSize(size);
-        sprite->SetSprite(Sprite::Create(tall, 10.0f));
-        const Pixels drawn = Frame();
-        sprite->SetSprite(Sprite::Create(whole, 10.0f));
-        EXPECT_EQ(PixelsApart(drawn, Frame(), 2), 0);
-    }
+    auto drawAll = [&](std::shared_ptr<Texture> texture) {
+        sprite->SetSprite(Sprite::Create(std::move(texture), 10.0f));
+        std::vector<Pixels> frames;
+        for (const View& v : views) {
+            _camera->transform().SetPosition(v.position);
+            _camera->SetOrthographicSize(v.size);
+            frames.push_back(Frame());
+            if (frames.size() == 1) {
+                EXPECT_EQ(sprite->sprite().texture->rasterWidth(), 2000);
+                EXPECT_EQ(sprite->sprite().texture->rasterHeight(), 1200);
+            }
+        }
+        return frames;
+    };
+    const std::vector<Pixels> cut = drawAll(tall);
     tall->CompleteTiles();
     EXPECT_EQ(tall->missingTileCount(), 0u);
     EXPECT_EQ(tall->rasterWidth(), 2000);
+    const std::vector<Pixels> reference = drawAll(whole);
+    EXPECT_EQ(whole->missingTileCount(), 0u);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(views[i].label);
+        EXPECT_EQ(PixelsApart(cut[i], reference[i], 2), 0);
+    }
+}
+
+TEST_F(TextureTest, OnlyTheRowsAFirstFrameShowsAreMadeBeforeItIsDrawn) {
+    _camera->SetOrthographicSize(1.5f);
+    auto tall = Texture::Load(WriteFile("tall.svg", kTallSvg));
+    SpriteAt({0.0f, 0.0f, 0.0f}, tall);
+    Application::RunFrame();
+    // The shown rows and their margin, a band of them: the rows above and below are still to come.
+    EXPECT_EQ(tall->rasterWidth(), 2000);
+    EXPECT_GE(tall->missingTileCount(), 2u);
+    tall->CompleteTiles();
+    EXPECT_EQ(tall->missingTileCount(), 0u);
 }
 
 TEST_F(TextureTest, ScreenshotsKeepEveryPixel) {
