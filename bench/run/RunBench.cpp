@@ -15,12 +15,15 @@
 #include "game/world/PlatformsController.h"
 #include "game/world/SpawnController.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,8 +136,48 @@ void RunFrames(benchmark::State& state, bool drawn) {
 void BM_RunFrame(benchmark::State& state) { RunFrames(state, false); }
 void BM_RunFrameDrawn(benchmark::State& state) { RunFrames(state, true); }
 
+/// The first 300 frames of the run scene, cold (1280x720, offscreen): the frame that first draws
+/// the scene (the slowest of the first five: it makes the pictures it shows) by itself, then the
+/// slowest of the frames after it, while the worker pool finishes the parts of the big pictures
+/// the first drawing did not show. A frame that has to make such a part itself shows as a spike
+/// in max_later_frame_ms.
+void BM_RunStartDrawn(benchmark::State& state) {
+    const auto dataDir = std::filesystem::temp_directory_path() / "pawbolt-bench-run-start";
+    double first = 0.0, firstAt = 0.0, slowest = 0.0, slowestAt = 0.0, medianLater = 0.0;
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        if (std::string error = bench_support::StartRunSceneCold(dataDir, true); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        frameMs.clear();
+        for (int i = 0; i < 300; ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            Application::RunFrame();
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                    .count());
+        }
+        bench_support::StopRunScene(dataDir);
+        const auto start = std::max_element(frameMs.begin(), frameMs.begin() + 5);
+        first = *start;
+        firstAt = static_cast<double>(start - frameMs.begin() + 1);
+        const auto worst = std::max_element(start + 1, frameMs.end());
+        slowest = *worst;
+        slowestAt = static_cast<double>(worst - frameMs.begin() + 1);
+        std::sort(start + 1, frameMs.end());
+        medianLater = *(start + 1 + (frameMs.end() - start - 1) / 2);
+    }
+    state.counters["first_drawn_frame_ms"] = first;
+    state.counters["first_drawn_frame_number"] = firstAt;
+    state.counters["max_later_frame_ms"] = slowest;
+    state.counters["max_later_frame_number"] = slowestAt;
+    state.counters["median_later_frame_ms"] = medianLater;
+}
+
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000)->UseManualTime();
 BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseManualTime();
+BENCHMARK(BM_RunStartDrawn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 

@@ -5,12 +5,16 @@
 //
 // Minutes are counted by the game clock: the headless run takes a fixed step of 1/60 s per frame,
 // so a minute is 3,600 frames, however long the machine takes to draw them (about a fifth of real
-// time here). PAWBOLT_SOAK_MINUTES sets the length (default 20).
+// time here). PAWBOLT_SOAK_MINUTES sets the length (default 20). Each minute's line also gives its
+// median and slowest frame in milliseconds of real time (a picture made while the run goes shows as
+// a spike there); minute 0 is the first frame.
 #include "bench/support/RunScene.h"
 #include "engine/core/Application.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,24 +54,39 @@ void BM_SoakDrawnRun(benchmark::State& state) {
         return;
     }
     const int minutes = Minutes();
-    double firstMinute = 0.0, last = 0.0, peak = 0.0;
+    double firstMinute = 0.0, last = 0.0, peak = 0.0, slowestAfterFirst = 0.0;
+    std::vector<double> frameMs;
+    frameMs.reserve(kFramesPerMinute);
+    // Runs frames and keeps their times (milliseconds of real time).
+    auto runFrames = [&](int count) {
+        frameMs.clear();
+        for (int i = 0; i < count; ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            Application::RunFrame();
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                    .count());
+        }
+        std::sort(frameMs.begin(), frameMs.end());
+    };
     for (auto _ : state) {
-        Application::RunFrame();
+        runFrames(1);
         const double start = ResidentBytes();
-        std::fprintf(
-            stderr,
-            "minute  resident MiB  heap in use MiB  textures (with pixels)  rasters MiB  resampled MiB\n");
-        auto print = [](int minute) {
+        std::fprintf(stderr, "minute  resident MiB  heap in use MiB  textures (with pixels)  rasters MiB  "
+                             "resampled MiB  median ms  slowest ms\n");
+        auto print = [&](int minute) {
             const Texture::Memory t = Texture::MemoryInUse();
             const struct mallinfo2 heap = mallinfo2();
-            std::fprintf(stderr, "%6d  %12.1f  %15.1f  %10zu (%zu)  %11.1f  %13.1f\n", minute,
+            std::fprintf(stderr, "%6d  %12.1f  %15.1f  %10zu (%zu)  %11.1f  %13.1f  %9.2f  %10.2f\n", minute,
                          MiB(ResidentBytes()), MiB(static_cast<double>(heap.uordblks + heap.hblkhd)),
                          t.textures, t.rasterised, MiB(static_cast<double>(t.rasterBytes)),
-                         MiB(static_cast<double>(t.resampledBytes)));
+                         MiB(static_cast<double>(t.resampledBytes)), frameMs[frameMs.size() / 2],
+                         frameMs.back());
         };
         print(0);
         for (int minute = 1; minute <= minutes; ++minute) {
-            Application::RunFrames(minute == 1 ? kFramesPerMinute - 1 : kFramesPerMinute);
+            runFrames(minute == 1 ? kFramesPerMinute - 1 : kFramesPerMinute);
+            slowestAfterFirst = std::max(slowestAfterFirst, frameMs.back());
             const double now = ResidentBytes();
             if (minute == 1)
                 firstMinute = now;
@@ -79,6 +99,7 @@ void BM_SoakDrawnRun(benchmark::State& state) {
         state.counters["resident_MiB_last_minute"] = MiB(last);
         state.counters["resident_MiB_peak"] = MiB(peak);
         state.counters["growth_MiB_after_minute_1"] = MiB(last - firstMinute);
+        state.counters["slowest_frame_ms_after_frame_1"] = slowestAfterFirst;
     }
     bench_support::StopRunScene(dataDir);
 }

@@ -66,7 +66,7 @@ public:
         return QuantileOf(fast, 0.5);
     }
 
-    /// Adds `<prefix>_mean_us`, `_median_us`, `_p90_us`, `_p99_us` and `_fast_core_median_us`,
+    /// Adds `<prefix>_mean_us`, `_median_us`, `_p90_us`, `_p99_us`, `_max_us` and `_fast_core_median_us`,
     /// the share of frames on a fast core (`<prefix>s_fast_core`) and the check's median and
     /// fastest (`core_check_us`, `core_check_min_us`) to the benchmark's counters. `name` names
     /// the files of PAWBOLT_BENCH_FRAME_TIMES.
@@ -75,6 +75,7 @@ public:
         state.counters[prefix + "_median_us"] = Quantile(0.5);
         state.counters[prefix + "_p90_us"] = Quantile(0.9);
         state.counters[prefix + "_p99_us"] = Quantile(0.99);
+        state.counters[prefix + "_max_us"] = Quantile(1.0); // a stall shows here, not in the mean
         state.counters[prefix + "_fast_core_median_us"] = FastCoreMedian();
         if (!_checks.empty()) {
             const double fastest = *std::min_element(_checks.begin(), _checks.end());

@@ -6,7 +6,10 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -156,9 +159,36 @@ void BlitEntry(GraphicsState& g, const SoftwareDrawCache::Entry& e, int anchorX,
                              anchorY + e.offsetY, tint);
 }
 
-/// The software back end's DrawTexture, in framebuffer pixels (y down).
+/// The part of a texture region (logical pixels, top-left origin) that an unturned draw shows
+/// inside the target widened by a margin of screen pixels; the whole region for a turned one.
+/// Gives x0, y0, x1, y1.
+std::array<float, 4> ShownPart(const GraphicsState& g, const Rect& source, Vector2 center, Vector2 size,
+                               float rotationDegrees, bool flipX, bool flipY, float marginX, float marginY) {
+    if (rotationDegrees != 0.0f)
+        return {source.x, source.y, source.xMax(), source.yMax()};
+    const float left = center.x - size.x * 0.5f, top = center.y + size.y * 0.5f;
+    const float x0 = std::max(left, -marginX),
+                x1 = std::min(left + size.x, static_cast<float>(g.width) + marginX);
+    const float y0 = std::max(top - size.y, -marginY),
+                y1 = std::min(top, static_cast<float>(g.height) + marginY);
+    if (x1 <= x0 || y1 <= y0)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    // Fractions of the region across from its left and down from its top (screen y is up).
+    float u0 = (x0 - left) / size.x, u1 = (x1 - left) / size.x;
+    float v0 = (top - y1) / size.y, v1 = (top - y0) / size.y;
+    if (flipX)
+        std::tie(u0, u1) = std::pair{1.0f - u1, 1.0f - u0};
+    if (flipY)
+        std::tie(v0, v1) = std::pair{1.0f - v1, 1.0f - v0};
+    return {source.x + u0 * source.width, source.y + v0 * source.height, source.x + u1 * source.width,
+            source.y + v1 * source.height};
+}
+
+/// The software back end's DrawTexture, in framebuffer pixels (y down). Without `cacheable` the
+/// draw never keeps a resampled picture (the texture's raster is not whole yet).
 void DrawSoftware(GraphicsState& g, const SoftwareSource& from, const SDL_Rect& src, Vector2 center,
-                  Vector2 size, float rotationDegrees, SoftwareTint tint, bool flipX, bool flipY) {
+                  Vector2 size, float rotationDegrees, SoftwareTint tint, bool flipX, bool flipY,
+                  bool cacheable) {
     const SoftwareImage* image = from.image;
     const PixelRect source{src.x, src.y, src.w, src.h};
     const float cx = center.x, cy = static_cast<float>(g.height) - center.y;
@@ -187,7 +217,7 @@ void DrawSoftware(GraphicsState& g, const SoftwareSource& from, const SDL_Rect& 
             SoftwareRasteriser::DrawScaled(t, *image, source, {0, 0, w, h}, flipX, flipY, SoftwareTint{},
                                            g.scratch);
         };
-        if (const auto* e = CachedPicture(g, from, key, {0, 0, w, h}, fill))
+        if (const auto* e = cacheable ? CachedPicture(g, from, key, {0, 0, w, h}, fill) : nullptr)
             BlitEntry(g, *e, x0, y0, tint);
         else
             SoftwareRasteriser::DrawScaled(g.soft, *image, source, {x0, y0, w, h}, flipX, flipY, tint,
@@ -213,7 +243,7 @@ void DrawSoftware(GraphicsState& g, const SoftwareSource& from, const SDL_Rect& 
         local.cy -= box.y;
         SoftwareRasteriser::DrawQuad(t, *image, source, local, SoftwareTint{});
     };
-    if (const auto* e = CachedPicture(g, from, key, box, fill)) {
+    if (const auto* e = cacheable ? CachedPicture(g, from, key, box, fill) : nullptr) {
         BlitEntry(g, *e, x0, y0, tint);
         return;
     }
@@ -268,9 +298,27 @@ void Graphics::DrawTexture(Texture& texture, const Rect& source, Vector2 center,
     if (center.x + rx < 0.0f || center.x - rx > static_cast<float>(g.width) || center.y + ry < 0.0f ||
         center.y - ry > static_cast<float>(g.height))
         return;
-    if (!Active(g) || g.clipEmpty || color.a <= 0.0f || g.measuring)
+    if (!Active(g) || g.clipEmpty || color.a <= 0.0f)
         return;
+    if (g.measuring) {
+        // A big picture's first raster is made only where it is shown, and a margin around that
+        // for what moves in next (a sixteenth of the target's width, a thirty-second of its height).
+        const auto [x0, y0, x1, y1] = ShownPart(g, source, center, size, rotationDegrees, flipX, flipY,
+                                                static_cast<float>(g.width) / 16.0f + 2.0f,
+                                                static_cast<float>(g.height) / 32.0f + 2.0f);
+        texture.NoteShownPart(x0, y0, x1, y1);
+        return;
+    }
     texture.EnsureRaster(); // an SVG drawn for the first time, at the size noted for this draw
+    bool cacheable = true;
+    if (texture.missingTileCount() > 0) {
+        // Made in tiles and not whole yet: make what this draw reads, and draw it directly.
+        const auto [x0, y0, x1, y1] =
+            ShownPart(g, source, center, size, rotationDegrees, flipX, flipY, 2.0f, 2.0f);
+        if (x1 > x0)
+            texture.EnsureTiles(x0, y0, x1, y1);
+        cacheable = texture.missingTileCount() == 0;
+    }
     SDL_Rect src;
     if (!SourceRect(texture, source, src))
         return;
@@ -281,7 +329,7 @@ void Graphics::DrawTexture(Texture& texture, const Rect& source, Vector2 center,
             return;
         ++g.draws;
         DrawSoftware(g, {image, texture.SoftwareCache(), texture.contentGeneration()}, src, center, size,
-                     rotationDegrees, tint, flipX, flipY);
+                     rotationDegrees, tint, flipX, flipY, cacheable);
         return;
     }
     SDL_Texture* device = Prepare(texture.DeviceTexture(g.renderer), color);

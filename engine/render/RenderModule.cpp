@@ -243,6 +243,7 @@ void RenderModule::Render() {
     std::sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
         return a->depth() != b->depth() ? a->depth() < b->depth() : a->GetInstanceID() < b->GetInstanceID();
     });
+    Texture::StartBackgroundTiles();
     if (Texture::TakeNewVectorTextures()) {
         // Pictures were loaded since the last frame (a scene was built): go through the frame's
         // draws once without drawing to learn which of them it shows and at what size, and make

@@ -279,6 +279,39 @@ void SoftwareImage::StoreStraight(int x, int y, int w, int h, const void* straig
     UpdateRows(y, y + h);
 }
 
+void SoftwareImage::PutBlock(const SoftwareImage& block, int x, int y) {
+    for (int row = 0; row < block.height; ++row) {
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y + row) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x),
+                    block.pixels.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(block.width),
+                    static_cast<std::size_t>(block.width) * sizeof(std::uint32_t));
+        // The row's spans grow by the block's: its columns that hold anything widen the row's,
+        // and an opaque run of the block that meets the row's joins it (both are opaque
+        // throughout); otherwise the longer of the two is kept.
+        const Row& b = block.rows[static_cast<std::size_t>(row)];
+        Row& r = rows[static_cast<std::size_t>(y + row)];
+        if (b.begin >= b.end)
+            continue;
+        if (r.begin >= r.end) {
+            r = {b.begin + x, b.end + x, b.opaqueBegin + x, b.opaqueEnd + x};
+            continue;
+        }
+        r.begin = std::min(r.begin, b.begin + x);
+        r.end = std::max(r.end, b.end + x);
+        const std::int32_t ob = b.opaqueBegin + x, oe = b.opaqueEnd + x;
+        if (oe <= ob)
+            continue;
+        if (ob <= r.opaqueEnd && r.opaqueBegin <= oe && r.opaqueEnd > r.opaqueBegin) {
+            r.opaqueBegin = std::min(r.opaqueBegin, ob);
+            r.opaqueEnd = std::max(r.opaqueEnd, oe);
+        } else if (oe - ob > r.opaqueEnd - r.opaqueBegin) {
+            r.opaqueBegin = ob;
+            r.opaqueEnd = oe;
+        }
+    }
+}
+
 void SoftwareImage::UpdateRows(int y0, int y1) {
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
         const std::uint32_t* p =

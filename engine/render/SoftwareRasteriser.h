@@ -49,6 +49,9 @@ struct SoftwareImage {
     /// Premultiplies straight-alpha ARGB8888 pixels (pitch in bytes) into the block at (x, y) and
     /// updates the row spans. The block must lie inside the image.
     void StoreStraight(int x, int y, int w, int h, const void* straightArgb, int pitchBytes);
+    /// Copies a premultiplied block into this image with its top left at (x, y) and updates the
+    /// spans of the rows it covers. The block must lie inside the image.
+    void PutBlock(const SoftwareImage& block, int x, int y);
     /// Recomputes the spans of rows y0..y1-1 from the pixels.
     void UpdateRows(int y0, int y1);
     std::size_t bytes() const {

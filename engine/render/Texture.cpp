@@ -12,16 +12,42 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+/// A big SVG picture drawn in software, made in tiles: the frame that first draws it makes the
+/// tiles it shows (and a margin around them), the compute pool makes the others in the
+/// background, nearest to the shown part first; a draw that reaches a tile not made yet makes it
+/// at once. Shared between the texture and that background work, which only touches this.
+struct TiledRaster {
+    std::vector<std::uint8_t> svg; // the document (the texture may go away meanwhile)
+    int width = 0;                 // the raster's size
+    int height = 0;
+    std::vector<PixelRect> tiles;
+    std::vector<std::size_t> order; // the tiles left for the background, in the order to make them
+    std::unique_ptr<std::atomic<bool>[]> claimed; // taken by a thread that makes it
+    std::atomic<std::size_t> next{0};             // the background's place in `order`
+    std::atomic<bool> cancelled{false};           // the raster was replaced or the texture went away
+    std::mutex mutex;
+    std::condition_variable madeOne;
+    std::vector<std::pair<std::size_t, SoftwareImage>> finished; // made, not yet copied in
+    bool failed = false; // a tile could not be made: the texture makes the whole picture instead
+};
+
+} // namespace
 
 struct Texture::Impl {
     // The current raster, ARGB8888. For an SVG drawn in software only the premultiplied copy is
@@ -42,14 +68,31 @@ struct Texture::Impl {
     bool softDirty = true;
     std::uint64_t generation = 1;
     SoftwareDrawCache drawCache;
+    // The tiles of a picture made in parts (see TiledRaster); empty once every tile is in.
+    std::shared_ptr<TiledRaster> tiled;
+    std::vector<std::uint8_t> tilePresent;
+    std::size_t tilesMissing = 0;
+    // The part of the texture the measuring pass saw drawn this frame, logical pixels; empty when
+    // nothing (x1 <= x0).
+    float shownX0 = 0.0f, shownY0 = 0.0f, shownX1 = 0.0f, shownY1 = 0.0f;
+
+    void DropTiles() {
+        if (tiled != nullptr)
+            tiled->cancelled = true;
+        tiled.reset();
+        tilePresent.clear();
+        tilesMissing = 0;
+    }
 
     ~Impl() {
+        DropTiles();
         if (device != nullptr)
             SDL_DestroyTexture(device);
         if (surface != nullptr)
             SDL_FreeSurface(surface);
     }
     void SetSurface(SDL_Surface* s) {
+        DropTiles();
         if (surface != nullptr)
             SDL_FreeSurface(surface);
         surface = s;
@@ -76,6 +119,49 @@ bool g_newVectorTextures = false;
 // this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
 constexpr int kMostBands = 8;
+// Pictures drawn in software of at least this many pixels are made in parts: the first frame
+// makes only the part it shows, at most this many threads of the compute pool make the rest in
+// the background, so that the frames go on beside them.
+constexpr std::int64_t kTiledPixels = kBandPixels * 3 / 2;
+constexpr std::size_t kBackgroundThreads = 2;
+
+/// Tiled rasters whose first frame made the shown part: the pool starts on the rest when the next
+/// frame begins, so that the first one (and its screenshot) has the machine to itself.
+std::vector<std::weak_ptr<TiledRaster>>& WaitingForBackground() {
+    static std::vector<std::weak_ptr<TiledRaster>> waiting;
+    return waiting;
+}
+
+/// Cuts a raster into the rows shown (clamped to it) and the rows above and below them, each in
+/// bands of at most a million pixels (half that for the shown rows, which the frame waits for).
+/// Whole rows, as the bands of a picture made at once: a block moved sideways comes out of the
+/// rasteriser anti-aliased differently on slanted edges (up to 5 levels, more after resampling).
+/// Big pieces: every rasterisation parses and flattens the whole document again, so a grid of
+/// small tiles would cost several times the pixels it saves.
+std::vector<PixelRect> CutAround(int width, int height, PixelRect shown) {
+    const int x0 = 0, x1 = width;
+    const int y0 = std::clamp(shown.y, 0, height), y1 = std::clamp(shown.y + shown.h, y0, height);
+    std::vector<PixelRect> tiles;
+    auto add = [&](int left, int top, int right, int bottom, std::int64_t most = kBandPixels) {
+        if (right <= left || bottom <= top)
+            return;
+        const std::int64_t pixels = static_cast<std::int64_t>(right - left) * (bottom - top);
+        const int bands = static_cast<int>(
+            std::clamp<std::int64_t>((pixels + most - 1) / most, 1, std::min(kMostBands, bottom - top)));
+        for (int b = 0; b < bands; ++b) {
+            const int begin = top + (bottom - top) * b / bands, end = top + (bottom - top) * (b + 1) / bands;
+            tiles.push_back({left, begin, right - left, end - begin});
+        }
+    };
+    add(x0, y0, x1, y1, kBandPixels / 2); // the shown rows first
+    add(x0, 0, x1, y0);
+    add(x0, y1, x1, height);
+    return tiles;
+}
+
+bool Touches(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 std::vector<Texture*>& Registry() {
     static std::vector<Texture*> all;
@@ -118,6 +204,10 @@ SDL_Surface* RasteriseSvg(const std::vector<std::uint8_t>& svg, int width) {
 struct RasterRequest {
     const std::vector<std::uint8_t>* svg;
     int width;
+    /// When set, only these blocks of the raster, `height` high, are made (premultiplied, one
+    /// image each).
+    const std::vector<PixelRect>* tiles = nullptr;
+    int height = 0;
 };
 
 /// A raster made by RasteriseTogether, with its premultiplied copy when one was asked for.
@@ -125,7 +215,61 @@ struct MadeRaster {
     SDL_Surface* surface = nullptr; // nullptr when it failed
     SoftwareImage premultiplied;
     bool hasPremultiplied = false;
+    std::vector<SoftwareImage> tiles; // the blocks asked for, in their order
+    bool tilesFailed = false;
 };
+
+/// Makes the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture `svg` rasterised
+/// `rasterWidth` x `rasterHeight`, premultiplied. The band is drawn with a few rows more above and
+/// below, which are dropped: where a band starts, the rasteriser's anti-aliasing of the edges
+/// crossing it differs a little from inside the picture. False when the document cannot be cut
+/// into bands or the rasteriser did not give the rows as expected.
+bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
+    constexpr int kOverlap = 4;
+    // A row more than needed below: the rasteriser may round the height of what it makes down.
+    const int y0 = std::max(0, tile.y - kOverlap),
+              y1 = std::min(rasterHeight, tile.y + tile.h + kOverlap) + 1;
+    const std::optional<std::string> doc = SvgSize::Band(svg, rasterWidth, y0, y1);
+    if (!doc || tile.x != 0 || tile.w != rasterWidth)
+        return false;
+    SDL_Surface* s = RasteriseSvg(*doc, rasterWidth);
+    const bool ok = s != nullptr && s->w == rasterWidth && s->h >= tile.y + tile.h - y0;
+    if (ok) {
+        out.Reset(tile.w, tile.h);
+        out.StoreStraight(0, 0, tile.w, tile.h,
+                          static_cast<const std::uint8_t*>(s->pixels) + (tile.y - y0) * s->pitch, s->pitch);
+    }
+    if (s != nullptr)
+        SDL_FreeSurface(s);
+    return ok;
+}
+
+/// The background's share of a tiled raster: makes the next tile in order that nobody has taken,
+/// hands it over to the main thread, and queues itself again for the one after. One tile per
+/// task, so that a pool that stops (the program ends) drops the rest instead of waiting for them.
+void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
+    const std::string_view svg(reinterpret_cast<const char*>(t->svg.data()), t->svg.size());
+    while (!t->cancelled) {
+        const std::size_t i = t->next.fetch_add(1);
+        if (i >= t->order.size())
+            return;
+        const std::size_t k = t->order[i];
+        if (t->claimed[k].exchange(true))
+            continue;
+        SoftwareImage image;
+        const bool ok = MakeTile(svg, t->width, t->height, t->tiles[k], image);
+        {
+            std::lock_guard lock(t->mutex);
+            if (ok)
+                t->finished.emplace_back(k, std::move(image));
+            else
+                t->failed = true;
+        }
+        t->madeOne.notify_all();
+        WorkerPool::Compute().Submit([t] { MakeTilesInBackground(t); });
+        return;
+    }
+}
 
 /// Rasterises the documents together on the compute pool and this thread. A big picture is cut
 /// into bands that are rasterised side by side into one surface, so that it does not keep the
@@ -140,6 +284,7 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         int rows = 0;
         std::int64_t pixels = 0;
         bool failed = false;
+        int tile = -1; // a block of a request with tiles
     };
     std::vector<MadeRaster> made(requests.size());
     std::vector<Piece> pieces;
@@ -147,6 +292,19 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         const std::vector<std::uint8_t>& svg = *requests[i].svg;
         const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
         const int width = requests[i].width;
+        if (requests[i].tiles != nullptr) {
+            const std::vector<PixelRect>& tiles = *requests[i].tiles;
+            made[i].tiles.resize(tiles.size());
+            for (std::size_t k = 0; k < tiles.size(); ++k)
+                pieces.push_back({i,
+                                  {},
+                                  tiles[k].y,
+                                  tiles[k].h,
+                                  static_cast<std::int64_t>(tiles[k].w) * tiles[k].h,
+                                  false,
+                                  static_cast<int>(k)});
+            continue;
+        }
         const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
         const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
         const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
@@ -182,6 +340,13 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         Piece& p = pieces[k];
         const RasterRequest& r = requests[p.request];
         MadeRaster& out = made[p.request];
+        if (p.tile >= 0) {
+            const auto k = static_cast<std::size_t>(p.tile);
+            p.failed =
+                !MakeTile(std::string_view(reinterpret_cast<const char*>(r.svg->data()), r.svg->size()),
+                          r.width, r.height, (*r.tiles)[k], out.tiles[k]);
+            return;
+        }
         if (p.band.empty()) {
             SDL_Surface* whole = RasteriseSvg(*r.svg, r.width);
             if (premultiply && whole != nullptr) {
@@ -214,6 +379,10 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         failed[p.request] = failed[p.request] || p.failed;
     for (std::size_t i = 0; i < made.size(); ++i) {
         MadeRaster& out = made[i];
+        if (requests[i].tiles != nullptr) {
+            out.tilesFailed = failed[i];
+            continue;
+        }
         if (failed[i]) {
             // A piece the rasteriser did not make as expected: the whole picture in one go, once
             // more (its premultiplied copy is made when it is first drawn); nullptr again means
@@ -507,16 +676,220 @@ bool Texture::TakeNewVectorTextures() {
 void Texture::RasteriseFirstDrawn() {
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
+    // Big pictures drawn in software: all their tiles, and those the frame shows.
+    std::vector<std::vector<PixelRect>> allTiles, shownTiles;
+    std::vector<std::vector<std::size_t>> shownIndex;
+    const bool software = DrawsInSoftware();
     for (Texture* t : Registry()) {
-        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f) {
-            textures.push_back(t);
-            requests.push_back({&t->_impl->svg, t->RasterWidthFor(t->FirstRasterScale())});
+        Impl& m = *t->_impl;
+        if (t->_kind != Kind::Vector || m.rasterWidth != 0 || m.frameMax <= 0.0f)
+            continue;
+        const int width = t->RasterWidthFor(t->FirstRasterScale());
+        textures.push_back(t);
+        requests.push_back({&m.svg, width});
+        allTiles.emplace_back();
+        shownTiles.emplace_back();
+        shownIndex.emplace_back();
+        const std::string_view text(reinterpret_cast<const char*>(m.svg.data()), m.svg.size());
+        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+        if (!software || !size.ok() || !size.value())
+            continue;
+        const int height = size.value()->RasterHeight(width);
+        requests.back().height = height;
+        if (static_cast<std::int64_t>(width) * height < kTiledPixels || m.shownX1 <= m.shownX0 ||
+            !SvgSize::Band(text, width, 0, 1))
+            continue;
+        // The shown part in raster pixels, with 2 to spare for the sampling.
+        const float scale = static_cast<float>(width) / static_cast<float>(t->_width);
+        const PixelRect shown{static_cast<int>(std::floor(m.shownX0 * scale)) - 2,
+                              static_cast<int>(std::floor(m.shownY0 * scale)) - 2,
+                              static_cast<int>(std::ceil((m.shownX1 - m.shownX0) * scale)) + 5,
+                              static_cast<int>(std::ceil((m.shownY1 - m.shownY0) * scale)) + 5};
+        std::vector<PixelRect> tiles = CutAround(width, height, shown);
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            if (Touches(tiles[k], shown)) {
+                shownTiles.back().push_back(tiles[k]);
+                shownIndex.back().push_back(k);
+            }
+        if (shownTiles.back().size() == tiles.size()) {
+            shownTiles.back().clear(); // it shows all of itself: made whole, in bands
+            shownIndex.back().clear();
+            continue;
+        }
+        allTiles.back() = std::move(tiles);
+    }
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (!allTiles[i].empty())
+            requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
+    std::vector<MadeRaster> made = RasteriseTogether(requests, software);
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        Texture& t = *textures[i];
+        if (requests[i].tiles == nullptr) {
+            t.TakeRaster(made[i].surface, requests[i].width,
+                         made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
+            continue;
+        }
+        if (made[i].tilesFailed) {
+            t.Rasterise(t.FirstRasterScale()); // a tile did not come out as expected: all of it
+            continue;
+        }
+        const std::vector<PixelRect>& tiles = allTiles[i];
+        const int width = requests[i].width;
+        const int height = requests[i].height;
+        SoftwareImage whole;
+        whole.Reset(width, height);
+        for (std::size_t k = 0; k < shownTiles[i].size(); ++k)
+            whole.PutBlock(made[i].tiles[k], shownTiles[i][k].x, shownTiles[i][k].y);
+        t.TakeRaster(nullptr, width, &whole);
+        // The others go to the background, nearest to the shown part first.
+        Impl& m = *t._impl;
+        auto tiled = std::make_shared<TiledRaster>();
+        tiled->svg = m.svg;
+        tiled->width = width;
+        tiled->height = height;
+        tiled->tiles = tiles;
+        tiled->claimed = std::make_unique<std::atomic<bool>[]>(tiles.size());
+        m.tilePresent.assign(tiles.size(), 0);
+        for (std::size_t k : shownIndex[i]) {
+            m.tilePresent[k] = 1;
+            tiled->claimed[k] = true;
+        }
+        const float scale = static_cast<float>(width) / static_cast<float>(t._width);
+        const float cx = (m.shownX0 + m.shownX1) * 0.5f * scale, cy = (m.shownY0 + m.shownY1) * 0.5f * scale;
+        auto distance = [&](std::size_t k) {
+            const PixelRect& r = tiles[k];
+            const float dx =
+                std::max({0.0f, static_cast<float>(r.x) - cx, cx - static_cast<float>(r.x + r.w)});
+            const float dy =
+                std::max({0.0f, static_cast<float>(r.y) - cy, cy - static_cast<float>(r.y + r.h)});
+            return dx * dx + dy * dy;
+        };
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            if (m.tilePresent[k] == 0)
+                tiled->order.push_back(k);
+        std::stable_sort(tiled->order.begin(), tiled->order.end(),
+                         [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+        m.tilesMissing = tiled->order.size();
+        m.tiled = tiled;
+        WaitingForBackground().push_back(tiled);
+    }
+}
+
+void Texture::StartBackgroundTiles() {
+    WorkerPool& pool = WorkerPool::Compute();
+    for (const std::weak_ptr<TiledRaster>& waiting : WaitingForBackground())
+        if (std::shared_ptr<TiledRaster> tiled = waiting.lock(); tiled != nullptr && !tiled->cancelled)
+            for (std::size_t h = 0; h < std::min(kBackgroundThreads, pool.threadCount()); ++h)
+                pool.Submit([tiled] { MakeTilesInBackground(tiled); });
+    WaitingForBackground().clear();
+}
+
+std::size_t Texture::missingTileCount() const { return _impl->tilesMissing; }
+
+void Texture::CompleteTiles() {
+    if (_impl->tilesMissing > 0)
+        EnsureTiles(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height));
+}
+
+void Texture::NoteShownPart(float x0, float y0, float x1, float y1) {
+    Impl& m = *_impl;
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    if (m.shownX1 <= m.shownX0) {
+        m.shownX0 = x0, m.shownY0 = y0, m.shownX1 = x1, m.shownY1 = y1;
+        return;
+    }
+    m.shownX0 = std::min(m.shownX0, x0), m.shownY0 = std::min(m.shownY0, y0);
+    m.shownX1 = std::max(m.shownX1, x1), m.shownY1 = std::max(m.shownY1, y1);
+}
+
+void Texture::TakeFinishedTiles() {
+    Impl& m = *_impl;
+    if (m.tiled == nullptr)
+        return;
+    std::vector<std::pair<std::size_t, SoftwareImage>> finished;
+    bool failed = false;
+    {
+        std::lock_guard lock(m.tiled->mutex);
+        finished.swap(m.tiled->finished);
+        failed = m.tiled->failed;
+    }
+    for (auto& [k, image] : finished) {
+        if (m.tilePresent[k] != 0)
+            continue;
+        const PixelRect& r = m.tiled->tiles[k];
+        m.soft.PutBlock(image, r.x, r.y);
+        m.tilePresent[k] = 1;
+        --m.tilesMissing;
+    }
+    if (failed) {
+        // A tile did not come out as expected: the whole picture at the same size, at once.
+        const float scale = m.scale;
+        m.DropTiles();
+        m.rasterWidth = 0;
+        Rasterise(scale);
+    } else if (m.tilesMissing == 0) {
+        m.DropTiles();
+        m.soft.UpdateRows(0, m.soft.height); // the spans of the whole picture, as if made at once
+    }
+}
+
+void Texture::EnsureTiles(float x0, float y0, float x1, float y1) {
+    Impl& m = *_impl;
+    TakeFinishedTiles();
+    if (m.tiled == nullptr)
+        return;
+    const float scale = static_cast<float>(m.rasterWidth) / static_cast<float>(_width);
+    const PixelRect wanted{static_cast<int>(std::floor(x0 * scale)) - 2,
+                           static_cast<int>(std::floor(y0 * scale)) - 2,
+                           static_cast<int>(std::ceil((x1 - x0) * scale)) + 5,
+                           static_cast<int>(std::ceil((y1 - y0) * scale)) + 5};
+    std::shared_ptr<TiledRaster> tiled = m.tiled;
+    std::vector<PixelRect> mine;
+    std::vector<std::size_t> mineIndex, waitFor;
+    for (std::size_t k = 0; k < tiled->tiles.size(); ++k) {
+        if (m.tilePresent[k] != 0 || !Touches(tiled->tiles[k], wanted))
+            continue;
+        if (!tiled->claimed[k].exchange(true)) {
+            mine.push_back(tiled->tiles[k]);
+            mineIndex.push_back(k);
+        } else {
+            waitFor.push_back(k); // the background is making it
         }
     }
-    std::vector<MadeRaster> made = RasteriseTogether(requests, DrawsInSoftware());
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        textures[i]->TakeRaster(made[i].surface, requests[i].width,
-                                made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
+    if (mine.empty() && waitFor.empty())
+        return;
+    bool failed = false;
+    if (!mine.empty()) {
+        const RasterRequest request{&tiled->svg, tiled->width, &mine, tiled->height};
+        MadeRaster made = std::move(RasteriseTogether({request}, true).front());
+        failed = made.tilesFailed;
+        for (std::size_t j = 0; j < mine.size() && !failed; ++j) {
+            m.soft.PutBlock(made.tiles[j], mine[j].x, mine[j].y);
+            m.tilePresent[mineIndex[j]] = 1;
+            --m.tilesMissing;
+        }
+    }
+    if (!failed && !waitFor.empty()) {
+        std::unique_lock lock(tiled->mutex);
+        tiled->madeOne.wait(lock, [&] {
+            if (tiled->failed)
+                return true;
+            for (std::size_t k : waitFor) {
+                bool found = false;
+                for (const auto& f : tiled->finished)
+                    found = found || f.first == k;
+                if (!found)
+                    return false;
+            }
+            return true;
+        });
+    }
+    if (failed) {
+        std::lock_guard lock(tiled->mutex);
+        tiled->failed = true;
+    }
+    TakeFinishedTiles();
 }
 
 void Texture::SetRasterScale(float scale) {
@@ -576,6 +949,9 @@ void Texture::EndFrame(std::int64_t frame) {
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
         m.drawCache.EndFrame(frame);
+        m.shownX0 = m.shownY0 = m.shownX1 = m.shownY1 = 0.0f;
+        if (m.tiled != nullptr)
+            t->TakeFinishedTiles();
         const float desired = m.frameMax;
         m.frameMax = 0.0f;
         // A texture noted but never drawn (culled, fully transparent) gets its first raster when

@@ -93,6 +93,13 @@ public:
     /// at the end of the frame an SVG is re-rasterised when that stays far from its raster scale.
     void NoteDrawScale(float screenPixelsPerLogicalPixel);
 
+    /// A big SVG picture drawn in software is made in tiles: the frame that first draws it makes
+    /// the tiles it shows, the compute pool the others in the background. The tiles not made yet
+    /// (0 when the raster is whole or there is none).
+    std::size_t missingTileCount() const;
+    /// Makes every tile not made yet now, waiting for those the pool is making.
+    void CompleteTiles();
+
     struct Impl;
 
 private:
@@ -121,6 +128,16 @@ private:
     /// Rasterises, in parallel on the worker pool and this thread, every SVG texture that has
     /// no raster yet and was noted as drawn this frame, each at its drawn size.
     static void RasteriseFirstDrawn();
+    /// The measuring pass notes which part of the texture a draw shows (logical pixels).
+    void NoteShownPart(float x0, float y0, float x1, float y1);
+    /// Makes the tiles this part (logical pixels) touches that are not made yet, so that a draw
+    /// may read it; takes in the tiles the background has finished.
+    void EnsureTiles(float x0, float y0, float x1, float y1);
+    /// Starts the compute pool on the tiles that the last first-drawn frame left (called when a
+    /// drawn frame begins).
+    static void StartBackgroundTiles();
+    /// Copies in the tiles the background has finished; makes the whole picture if one failed.
+    void TakeFinishedTiles();
     /// Called by Graphics once per drawn frame (`frame` counts them).
     static void EndFrame(std::int64_t frame);
     /// Drops every device texture (the renderer is going away); they are rebuilt on next use.

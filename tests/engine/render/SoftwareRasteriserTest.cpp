@@ -52,6 +52,54 @@ TEST(SoftwareImage, RowSpansCoverTheContentAndItsLongestOpaqueRun) {
     EXPECT_EQ(img.pixels[8], Argb(5, 5, 5, 128));
 }
 
+TEST(SoftwareImage, APictureAssembledFromBlocksDrawsAsTheWhole) {
+    // 48 x 30: a see-through gradient with an opaque bar and empty rows; assembled from a band,
+    // a block of half the width and the rest, in an order that leaves gaps until the end.
+    const int w = 48, h = 30;
+    std::vector<std::uint32_t> straight(static_cast<std::size_t>(w * h), 0);
+    for (int y = 3; y < h; ++y)
+        for (int x = 5; x < w - 2; ++x)
+            straight[static_cast<std::size_t>(y * w + x)] =
+                (x > 12 && x < 30) ? Argb(200, 40, y * 8, 255)
+                                   : Argb(x * 5, y * 8, 90, (x * 7 + y * 3) % 256);
+    const SoftwareImage whole = Image(w, h, straight);
+    auto block = [&](int x, int y, int bw, int bh) {
+        SoftwareImage b;
+        b.Reset(bw, bh);
+        b.StoreStraight(0, 0, bw, bh, straight.data() + y * w + x, w * 4);
+        return b;
+    };
+    SoftwareImage parts;
+    parts.Reset(w, h);
+    parts.PutBlock(block(0, 10, w, 12), 0, 10);
+    parts.PutBlock(block(20, 0, 28, 10), 20, 0);
+    parts.PutBlock(block(0, 0, 20, 10), 0, 0);
+    parts.PutBlock(block(0, 22, w, 8), 0, 22);
+    EXPECT_EQ(parts.pixels, whole.pixels);
+    for (int y = 0; y < h; ++y) {
+        SCOPED_TRACE(y);
+        const SoftwareImage::Row &a = parts.rows[static_cast<std::size_t>(y)],
+                                 &b = whole.rows[static_cast<std::size_t>(y)];
+        EXPECT_EQ(a.begin, b.begin);
+        EXPECT_EQ(a.end, b.end);
+        // The opaque run may be shorter (each block brings its own), never outside the whole's.
+        EXPECT_GE(a.opaqueBegin, b.opaqueBegin);
+        EXPECT_LE(a.opaqueEnd, b.opaqueEnd);
+    }
+    // Drawn as they are, stretched and tinted, both give the same bytes.
+    for (const SoftwareTint tint : {SoftwareTint{}, SoftwareTint{200, 100, 50, 200}}) {
+        Canvas one(70, 50, Argb(10, 20, 30)), two(70, 50, Argb(10, 20, 30));
+        SoftwareScratch scratch;
+        SoftwareRasteriser::Blit(one.target, whole, {0, 0, w, h}, 2, 3, tint);
+        SoftwareRasteriser::Blit(two.target, parts, {0, 0, w, h}, 2, 3, tint);
+        SoftwareRasteriser::DrawScaled(one.target, whole, {0, 0, w, h}, {10, 5, 57, 41}, false, true, tint,
+                                       scratch);
+        SoftwareRasteriser::DrawScaled(two.target, parts, {0, 0, w, h}, {10, 5, 57, 41}, false, true, tint,
+                                       scratch);
+        EXPECT_EQ(one.px, two.px);
+    }
+}
+
 TEST(SoftwareRasteriser, BlendingMatchesStraightAlphaOverWithinOneLevel) {
     struct Case {
         std::uint32_t source; // straight alpha

@@ -1,8 +1,10 @@
 #include "engine/core/Log.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 using namespace engine;
 using namespace render_test;
@@ -162,6 +164,115 @@ TEST_F(TextureTest, PicturesFirstDrawnTogetherAreRasterisedTogetherAtTheirSizes)
     EXPECT_TRUE(Near(p.GetPixel(20, 60), kRed, 2));
     EXPECT_TRUE(Near(p.GetPixel(60, 60), kBlue, 2));
     EXPECT_TRUE(Near(p.GetPixel(140, 20), yellow, 8));
+}
+
+// 500 x 300: a gradient sky and round shapes all the way down, so that every band of rows holds
+// edges. (No long straight edges: the rasteriser steps a slanted edge's position from where the
+// band it draws begins, so a long one comes out a few levels different in different cuts, as it
+// does for the bands of a picture made at once.)
+const char* kTallSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="500" height="300" viewBox="0 0 500 300">
+<defs><linearGradient id="g" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="#2040a0"/><stop offset="1" stop-color="#c0e0ff"/></linearGradient></defs>
+<rect x="0" y="0" width="500" height="300" fill="url(#g)"/>
+<circle cx="100" cy="40" r="30" fill="#ffffff" stroke="#604060" stroke-width="4"/><circle cx="400" cy="150" r="45" fill="#ffff00"/>
+<ellipse cx="250" cy="150" rx="60" ry="110" fill="#c08060"/><circle cx="60" cy="230" r="50" fill="#30a030"/>
+<rect x="300" y="230" width="150" height="50" rx="20" fill="#8040c0"/></svg>)svg";
+
+/// The same picture with its default aspect rule spelled out: never cut, so made whole at once.
+std::string Uncut(std::string doc) {
+    doc.insert(doc.find(" width="), " preserveAspectRatio=\"xMidYMid meet\"");
+    return doc;
+}
+
+/// How many pixels of two frames differ by more than `levels` in a channel.
+int PixelsApart(const Pixels& a, const Pixels& b, int levels) {
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            apart +=
+                std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > levels ? 1 : 0;
+        }
+    return apart;
+}
+
+TEST_F(TextureTest, ABigPictureIsMadeFirstInTheRowsTheFrameShowsAndLooksAsIfMadeWhole) {
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit
+    auto tall = Texture::Load(WriteFile("tall.svg", kTallSvg));
+    auto whole = Texture::Load(WriteFile("whole.svg", Uncut(kTallSvg)));
+    // 50 x 30 units, 4 screen pixels per logical one: a raster of 2000 x 1200 of which the
+    // 160 x 120 target shows rows 540 to 660 at first. Then rows far from those, at once (the
+    // pool starts on the rest with that frame, so the draw makes what it needs itself) and again,
+    // and the whole picture drawn small: each time what the uncut picture shows.
+    struct View {
+        const char* label;
+        Vector3 position;
+        float size;
+    };
+    const std::vector<View> views = {{"the first view", {0.0f, 0.0f, -10.0f}, 1.5f},
+                                     {"the top rows", {-10.0f, 13.0f, -10.0f}, 1.5f},
+                                     {"the bottom rows", {8.0f, -13.0f, -10.0f}, 1.5f},
+                                     {"the top rows again", {-10.0f, 13.0f, -10.0f}, 1.5f},
+                                     {"all of it", {0.0f, 0.0f, -10.0f}, 16.0f}};
+    SpriteRenderer* sprite = SpriteAt({0.0f, 0.0f, 0.0f}, tall);
+    auto drawAll = [&](std::shared_ptr<Texture> texture) {
+        sprite->SetSprite(Sprite::Create(std::move(texture), 10.0f));
+        std::vector<Pixels> frames;
+        for (const View& v : views) {
+            _camera->transform().SetPosition(v.position);
+            _camera->SetOrthographicSize(v.size);
+            frames.push_back(Frame());
+            if (frames.size() == 1) {
+                EXPECT_EQ(sprite->sprite().texture->rasterWidth(), 2000);
+                EXPECT_EQ(sprite->sprite().texture->rasterHeight(), 1200);
+            }
+        }
+        return frames;
+    };
+    const std::vector<Pixels> cut = drawAll(tall);
+    tall->CompleteTiles();
+    EXPECT_EQ(tall->missingTileCount(), 0u);
+    EXPECT_EQ(tall->rasterWidth(), 2000);
+    const std::vector<Pixels> reference = drawAll(whole);
+    EXPECT_EQ(whole->missingTileCount(), 0u);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(views[i].label);
+        EXPECT_EQ(PixelsApart(cut[i], reference[i], 2), 0);
+    }
+}
+
+TEST_F(TextureTest, OnlyTheRowsAFirstFrameShowsAreMadeBeforeItIsDrawn) {
+    _camera->SetOrthographicSize(1.5f);
+    auto tall = Texture::Load(WriteFile("tall.svg", kTallSvg));
+    SpriteAt({0.0f, 0.0f, 0.0f}, tall);
+    Application::RunFrame();
+    // The shown rows and their margin, a band of them: the rows above and below are still to come.
+    EXPECT_EQ(tall->rasterWidth(), 2000);
+    EXPECT_GE(tall->missingTileCount(), 2u);
+    tall->CompleteTiles();
+    EXPECT_EQ(tall->missingTileCount(), 0u);
+}
+
+TEST_F(TextureTest, ScreenshotsKeepEveryPixel) {
+    // Tall enough to be compressed in several pieces joined into one stream.
+    const int w = 61, h = 333;
+    std::vector<Color32> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.push_back({static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y),
+                          static_cast<std::uint8_t>((x * y) % 251),
+                          static_cast<std::uint8_t>(255 - (x + y) % 200)});
+    const std::string file = (_dataDir / "shot" / "big.png").string();
+    ASSERT_TRUE(Pixels(w, h, px).SavePNG(file).ok());
+    auto t = Texture::LoadFromBytes(ReadBytes(file), "big.png");
+    ASSERT_FALSE(t->isPlaceholder()) << t->error();
+    ASSERT_EQ(t->width(), w);
+    ASSERT_EQ(t->height(), h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wrong += t->GetPixel(x, y) == px[static_cast<std::size_t>(y * w + x)] ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(TextureTest, PixelTexturesTakeBlockUpdates) {
