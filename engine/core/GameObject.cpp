@@ -123,6 +123,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uns
     Component* c = component.get();
     c->_gameObject = this;
     c->_callbacks = callbacks;
+    c->_attached = true;
+    PlayerLoop::Attached(*c);
     _components.push_back(std::move(component));
     PlayerLoop::Refresh(*c);
     return c;
