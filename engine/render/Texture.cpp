@@ -624,6 +624,7 @@ const SoftwareImage* Texture::SoftwareRaster() {
             m.surface = nullptr;
         }
     }
+    m.drawCache.Prepare(); // room for its pictures, made with its first software draw
     return &m.soft;
 }
 
