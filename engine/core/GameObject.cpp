@@ -26,6 +26,8 @@ GameObject::GameObject(std::string name, Scene& scene) : _scene(&scene) {
     _transform = transform.get();
     _transform->_gameObject = this;
     _transform->_awoken = true;
+    _transform->_attached = true; // it waits for its Start in the frame's list like the others
+    PlayerLoop::Attached(*_transform);
     _components.push_back(std::move(transform));
 }
 

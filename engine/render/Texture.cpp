@@ -42,6 +42,9 @@ struct Texture::Impl {
     bool softDirty = true;
     std::uint64_t generation = 1;
     SoftwareDrawCache drawCache;
+    // Rasterised ahead of its first draw, at a guessed size; it counts as without a raster until
+    // that draw.
+    bool madeAhead = false;
 
     ~Impl() {
         if (device != nullptr)
@@ -69,9 +72,13 @@ constexpr int kPlaceholderCheck = 8;
 constexpr float kUpscaleAt = 1.1f;   // re-rasterise at once when drawn 10 % larger than the raster
 constexpr float kDownscaleAt = 0.5f; // ... and when drawn at less than half for a while
 constexpr int kDownscaleFrames = 30;
+// Rasters made ahead of their first draw stay below this many pixels (16 MB): the backdrops
+// are made ahead, a full-screen dimmer stretched to the largest raster is not.
+constexpr std::int64_t kAheadMostPixels = std::int64_t{4} << 20;
 
 // Vector textures made since the render module last looked for first rasters to make at once.
 bool g_newVectorTextures = false;
+bool g_notingFirstRastersOnly = false;
 // Pictures of more than one and a half times this many pixels are rasterised in bands of about
 // this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
@@ -464,6 +471,7 @@ void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultip
         _impl->scale = static_cast<float>(premultiplied->width) / static_cast<float>(_width);
         _impl->soft = std::move(*premultiplied);
         _impl->softDirty = false;
+        _impl->drawCache.Prepare();
         if (s != nullptr)
             SDL_FreeSurface(s);
         return;
@@ -494,8 +502,16 @@ void Texture::Rasterise(float scale) {
 }
 
 void Texture::EnsureRaster() {
-    if (_kind == Kind::Vector && _impl->rasterWidth == 0)
+    if (_kind != Kind::Vector)
+        return;
+    if (_impl->rasterWidth == 0) {
         Rasterise(FirstRasterScale());
+    } else if (_impl->madeAhead) {
+        // Made ahead of its first draw: kept when it is the size this draw asks for (nothing to
+        // do), else made again at that size, as the first draw would have made it.
+        _impl->madeAhead = false;
+        Rasterise(FirstRasterScale());
+    }
 }
 
 bool Texture::TakeNewVectorTextures() {
@@ -504,19 +520,26 @@ bool Texture::TakeNewVectorTextures() {
     return any;
 }
 
-void Texture::RasteriseFirstDrawn() {
+void Texture::RasteriseFirstDrawn(bool ahead) {
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
     for (Texture* t : Registry()) {
         if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f) {
+            const int width = t->RasterWidthFor(t->FirstRasterScale());
+            const std::int64_t pixels =
+                static_cast<std::int64_t>(width) * width * t->_height / std::max(1, t->_width);
+            if (ahead && pixels > kAheadMostPixels)
+                continue; // a dimmer stretched over the screen: made when it is drawn, not on a guess
             textures.push_back(t);
-            requests.push_back({&t->_impl->svg, t->RasterWidthFor(t->FirstRasterScale())});
+            requests.push_back({&t->_impl->svg, width});
         }
     }
     std::vector<MadeRaster> made = RasteriseTogether(requests, DrawsInSoftware());
-    for (std::size_t i = 0; i < textures.size(); ++i)
+    for (std::size_t i = 0; i < textures.size(); ++i) {
         textures[i]->TakeRaster(made[i].surface, requests[i].width,
                                 made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
+        textures[i]->_impl->madeAhead = ahead && textures[i]->_impl->rasterWidth > 0;
+    }
 }
 
 void Texture::SetRasterScale(float scale) {
@@ -567,7 +590,11 @@ void Texture::SetPixels(int x, int y, int width, int height, std::span<const Col
         _impl->soft.StoreStraight(x0, y0, x1 - x0, y1 - y0, Row(s, y0) + x0, s->pitch);
 }
 
+void Texture::SetNotingFirstRastersOnly(bool only) { g_notingFirstRastersOnly = only; }
+
 void Texture::NoteDrawScale(float scale) {
+    if (g_notingFirstRastersOnly && (_kind != Kind::Vector || _impl->rasterWidth != 0))
+        return;
     if (scale > _impl->frameMax)
         _impl->frameMax = scale;
 }
@@ -580,7 +607,7 @@ void Texture::EndFrame(std::int64_t frame) {
         m.frameMax = 0.0f;
         // A texture noted but never drawn (culled, fully transparent) gets its first raster when
         // it is drawn.
-        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0)
+        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0 || m.madeAhead)
             continue;
         if (desired > m.scale * kUpscaleAt) {
             m.lowFrames = 0;

@@ -119,8 +119,15 @@ private:
     /// frame's draws first and makes their rasters together).
     static bool TakeNewVectorTextures();
     /// Rasterises, in parallel on the worker pool and this thread, every SVG texture that has
-    /// no raster yet and was noted as drawn this frame, each at its drawn size.
-    static void RasteriseFirstDrawn();
+    /// no raster yet and was noted as drawn this frame, each at its drawn size. `ahead`: the
+    /// notes came from a pass that looked ahead (RenderModule::RasteriseAhead), not from a
+    /// drawn frame: rasters over four million pixels wait for their draw, and each raster made is a
+    /// guess that the first real draw keeps when it asks for that size and replaces otherwise,
+    /// so that what is drawn does not depend on the guess.
+    static void RasteriseFirstDrawn(bool ahead = false);
+    /// While set, NoteDrawScale notes only textures that have no raster yet (a pass that looks
+    /// ahead at what the scene will draw leaves the sizes of drawn ones alone).
+    static void SetNotingFirstRastersOnly(bool only);
     /// Called by Graphics once per drawn frame (`frame` counts them).
     static void EndFrame(std::int64_t frame);
     /// Drops every device texture (the renderer is going away); they are rebuilt on next use.
