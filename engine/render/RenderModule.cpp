@@ -256,12 +256,17 @@ void RenderModule::Render() {
         _rasteriseAheadIn = 1;
     } else if (_rasteriseAheadIn > 0 && --_rasteriseAheadIn == 0) {
         RasteriseAhead();
+    } else if (_rasteriseAheadIn == 0 && Renderer::all().size() != _renderersAhead) {
+        // Renderers came since the last look (pools filled a copy a frame early in a run): their
+        // pictures too, a frame later.
+        _rasteriseAheadIn = 1;
     }
     DrawFrame();
     Graphics::EndFrame();
 }
 
 void RenderModule::RasteriseAhead() {
+    _renderersAhead = Renderer::all().size();
     Graphics::SetMeasuring(true);
     Texture::SetNotingFirstRastersOnly(true); // drawn textures keep their own sizes
     for (Camera* camera : _cameras) {

@@ -524,8 +524,12 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
     for (Texture* t : Registry()) {
-        if (t->_kind == Kind::Vector && t->_impl->rasterWidth == 0 && t->_impl->frameMax > 0.0f) {
+        // Looking ahead again, a guess not drawn yet grows to the largest size now noted.
+        const bool unmade = t->_impl->rasterWidth == 0 || (ahead && t->_impl->madeAhead);
+        if (t->_kind == Kind::Vector && unmade && t->_impl->frameMax > 0.0f) {
             const int width = t->RasterWidthFor(t->FirstRasterScale());
+            if (width <= t->_impl->rasterWidth)
+                continue;
             const std::int64_t pixels =
                 static_cast<std::int64_t>(width) * width * t->_height / std::max(1, t->_width);
             if (ahead && pixels > kAheadMostPixels)
@@ -534,6 +538,8 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
             requests.push_back({&t->_impl->svg, width});
         }
     }
+    if (requests.empty())
+        return;
     std::vector<MadeRaster> made = RasteriseTogether(requests, DrawsInSoftware());
     for (std::size_t i = 0; i < textures.size(); ++i) {
         textures[i]->TakeRaster(made[i].surface, requests[i].width,
@@ -593,7 +599,7 @@ void Texture::SetPixels(int x, int y, int width, int height, std::span<const Col
 void Texture::SetNotingFirstRastersOnly(bool only) { g_notingFirstRastersOnly = only; }
 
 void Texture::NoteDrawScale(float scale) {
-    if (g_notingFirstRastersOnly && (_kind != Kind::Vector || _impl->rasterWidth != 0))
+    if (g_notingFirstRastersOnly && (_kind != Kind::Vector || (_impl->rasterWidth != 0 && !_impl->madeAhead)))
         return;
     if (scale > _impl->frameMax)
         _impl->frameMax = scale;

@@ -121,12 +121,14 @@ private:
     /// Rasterises, in parallel on the worker pool and this thread, every SVG texture that has
     /// no raster yet and was noted as drawn this frame, each at its drawn size. `ahead`: the
     /// notes came from a pass that looked ahead (RenderModule::RasteriseAhead), not from a
-    /// drawn frame: rasters over four million pixels wait for their draw, and each raster made is a
-    /// guess that the first real draw keeps when it asks for that size and replaces otherwise,
-    /// so that what is drawn does not depend on the guess.
+    /// drawn frame: rasters over four million pixels wait for their draw, a guess made before
+    /// grows when a larger size is noted, and each raster made is a guess that the first real
+    /// draw keeps when it asks for that size and replaces otherwise, so that what is drawn does
+    /// not depend on the guess.
     static void RasteriseFirstDrawn(bool ahead = false);
-    /// While set, NoteDrawScale notes only textures that have no raster yet (a pass that looks
-    /// ahead at what the scene will draw leaves the sizes of drawn ones alone).
+    /// While set, NoteDrawScale notes only textures that have no raster yet or only one made
+    /// ahead (a pass that looks ahead at what the scene will draw leaves the sizes of drawn ones
+    /// alone).
     static void SetNotingFirstRastersOnly(bool only);
     /// Called by Graphics once per drawn frame (`frame` counts them).
     static void EndFrame(std::int64_t frame);

@@ -196,8 +196,16 @@ TEST_F(TextureTest, PicturesTheSceneHoldsButHasNotDrawnAreRasterisedAheadAndKept
         SCOPED_TRACE(cases[i].file);
         EXPECT_EQ(textures[i]->rasterWidth(), cases[i].aheadWidth);
     }
+    // A copy added later at twice the size (a pool filled a copy a frame): the guess grows to it.
+    SpriteRenderer* copy = SpriteAt({30.0f, 0.0f, 0.0f}, textures[0]);
+    copy->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    copy->gameObject().SetActive(false);
+    for (int i = 0; i < 2; ++i)
+        Application::RunFrame();
+    EXPECT_EQ(textures[0]->rasterWidth(), 160);
     // Shown on screen: a raster made ahead is kept when the draw asks for its size, and made
-    // again at once at the size the draw asks for otherwise, as a first draw makes it.
+    // again at once at the size the draw asks for otherwise (larger or smaller), as a first draw
+    // makes it.
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Transform& t = objects[i]->transform();
         t.SetPosition({0.0f, 0.0f, 0.0f});
