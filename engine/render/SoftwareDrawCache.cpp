@@ -19,12 +19,12 @@ SoftwareDrawCache::Entry::Entry() : image(&SoftwarePictureArena::Pictures()) {}
 SoftwareDrawCache::~SoftwareDrawCache() { Clear(); }
 
 void SoftwareDrawCache::Prepare() {
-    if (_entries.capacity() < MOST_ENTRIES)
-        _entries.reserve(MOST_ENTRIES);
-    if (_missesNow.capacity() < MOST_MISSES)
-        _missesNow.reserve(MOST_MISSES);
-    if (_missesBefore.capacity() < MOST_MISSES)
-        _missesBefore.reserve(MOST_MISSES);
+    if (_entries.capacity() < FIRST_ENTRIES)
+        _entries.reserve(FIRST_ENTRIES);
+    if (_missesNow.capacity() < FIRST_MISSES)
+        _missesNow.reserve(FIRST_MISSES);
+    if (_missesBefore.capacity() < FIRST_MISSES)
+        _missesBefore.reserve(FIRST_MISSES);
 }
 
 SoftwareDrawCache::Entry* SoftwareDrawCache::Find(const SoftwareDrawKey& key, std::int64_t frame) {
@@ -41,8 +41,8 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
                                                    int height) {
     Prepare(); // normally done already, with the texture's first software draw
     if (std::find(_missesBefore.begin(), _missesBefore.end(), key) == _missesBefore.end()) {
-        // Remembered only in the room made up front: a miss beyond it is drawn directly again.
-        if (_missesNow.size() < _missesNow.capacity() &&
+        // Remembered up to a bound: a miss beyond it is drawn directly again.
+        if (_missesNow.size() < MOST_MISSES &&
             std::find(_missesNow.begin(), _missesNow.end(), key) == _missesNow.end())
             _missesNow.push_back(key);
         return nullptr;
@@ -70,7 +70,7 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
                 e.key.flipX == key.flipX && e.key.flipY == key.flipY &&
                 (reuse == nullptr || e.lastUsed < reuse->lastUsed))
                 reuse = &e;
-        if (reuse == nullptr && _entries.size() == _entries.capacity())
+        if (reuse == nullptr && _entries.size() == MOST_ENTRIES)
             for (Entry& e : _entries)
                 if (e.lastUsed < frame - 1 && (reuse == nullptr || e.lastUsed < reuse->lastUsed))
                     reuse = &e;
@@ -91,7 +91,7 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
         reuse->generation = 0;
         return reuse;
     }
-    if (_entries.size() == _entries.capacity() || Total() + pixelBytes + rowBytes > BUDGET_BYTES ||
+    if (_entries.size() == MOST_ENTRIES || Total() + pixelBytes + rowBytes > BUDGET_BYTES ||
         !arena.Fits(pixelBytes, rowBytes))
         return nullptr;
     Entry& e = _entries.emplace_back();

@@ -26,9 +26,10 @@ struct SoftwareDrawKey {
 /// when it was also drawn in the previous frame: a size or angle that changes every frame (an
 /// animation) is drawn directly and costs no memory or allocation. Entries unused for a while
 /// are dropped, and all of them together stay under a memory budget. Pictures take their buffers
-/// from SoftwarePictureArena and the cache holds a bounded number of them, in room made by
-/// `Prepare`, so that once prepared it never asks the heap: a picture that does not fit is not
-/// kept and the draw is resampled directly, which gives the same pixels. Main thread only.
+/// from SoftwarePictureArena, so that making or remaking one never asks the heap; a picture the
+/// arena has no room for is not kept and the draw is resampled directly, which gives the same
+/// pixels. The lists of entries and misses get their first room from `Prepare` and grow only at a
+/// new high-water mark, up to a bound. Main thread only.
 class SoftwareDrawCache {
 public:
     struct Entry {
@@ -50,15 +51,15 @@ public:
     SoftwareDrawCache(const SoftwareDrawCache&) = delete;
     SoftwareDrawCache& operator=(const SoftwareDrawCache&) = delete;
 
-    /// Makes the room for the entries and the remembered misses (once; later calls do nothing).
+    /// Makes the first room for the entries and the remembered misses (later calls do nothing).
     /// The engine calls it when the texture is first drawn in software; Admit makes sure of it.
     void Prepare();
     /// The entry with this key, marked used in `frame`; nullptr when there is none. The caller
     /// remakes its image when its generation is not the texture's.
     Entry* Find(const SoftwareDrawKey& key, std::int64_t frame);
     /// An entry to fill for a width x height picture with this key, or nullptr when the key was
-    /// not drawn in the previous frame (the miss is remembered while there is room), the budget
-    /// is spent, the arena has no room for the picture or every entry is in use. Takes over the
+    /// not drawn in the previous frame (the miss is remembered, up to MOST_MISSES), the budget
+    /// is spent, the arena has no room for the picture or all MOST_ENTRIES are in use. Takes over the
     /// buffers of an entry idle since before the previous frame when they are big enough, so a
     /// draw that settles now and then reuses memory; when the entries are all taken, the one
     /// idle longest makes way. The returned entry's buffers hold width x height.
@@ -78,8 +79,12 @@ public:
     /// Memory all caches together may hold.
     static constexpr std::size_t BUDGET_BYTES = std::size_t{64} << 20;
     /// Pictures one texture may keep, and different draws without one it remembers per frame.
-    static constexpr std::size_t MOST_ENTRIES = 24;
-    static constexpr std::size_t MOST_MISSES = 48;
+    static constexpr std::size_t MOST_ENTRIES = 256;
+    static constexpr std::size_t MOST_MISSES = 256;
+    /// The room `Prepare` makes for them; more is made (allocated) only when a texture is drawn
+    /// more different ways at once than ever before.
+    static constexpr std::size_t FIRST_ENTRIES = 32;
+    static constexpr std::size_t FIRST_MISSES = 32;
 
 private:
     /// Forgets an entry; its buffers go back to the arena.

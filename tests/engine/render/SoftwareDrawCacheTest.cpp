@@ -66,13 +66,10 @@ TEST(SoftwareDrawCache, PicturesComeFromTheArenaAndTheirNumberIsBounded) {
         SoftwareDrawCache cache;
         cache.Prepare();
         std::int64_t frame = 1;
-        // Many sizes of one region held for two frames each (particles of a burst that shrink):
-        // more than a texture keeps, and more than it remembers as misses in one frame.
+        // Many regions each drawn the same way for two frames (the frames of a sheet): more than a
+        // texture keeps, and more than it remembers as misses in one frame.
         const std::size_t sizes = SoftwareDrawCache::MOST_MISSES + 8;
-        auto key = [](std::size_t i) {
-            const int side = 10 + static_cast<int>(i);
-            return SoftwareDrawKey{{0, 0, 64, 64}, side, side};
-        };
+        auto key = [](std::size_t i) { return SoftwareDrawKey{{static_cast<int>(i), 0, 8, 8}, 8, 8}; };
         for (int round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < sizes; ++i)
                 Draw(cache, key(i), frame);
@@ -84,7 +81,7 @@ TEST(SoftwareDrawCache, PicturesComeFromTheArenaAndTheirNumberIsBounded) {
         for (std::size_t i = 0; i < SoftwareDrawCache::MOST_ENTRIES; ++i) {
             const SoftwareDrawCache::Entry* e = cache.Find(key(i), frame);
             ASSERT_NE(e, nullptr) << i;
-            EXPECT_EQ(e->image.width, key(i).width);
+            EXPECT_EQ(e->image.width, 8);
             EXPECT_EQ(e->image.pixels.get_allocator().resource(), &arena);
         }
         // Sizes past the remembered misses were not admitted, not even with room to spare.
