@@ -19,6 +19,13 @@ std::vector<ParticleSystem*>& Live() {
     return live;
 }
 
+/// Effects in existence: the live list keeps room for all of them, so that enabling one never
+/// grows it.
+std::size_t& Instances() {
+    static std::size_t count = 0;
+    return count;
+}
+
 constexpr float kGravity = -9.81f;
 
 /// Calls f on every effect of the object and, when asked, of its descendants; returns true as
@@ -66,8 +73,28 @@ void ParticleSystem::Reserve() {
         _burstDone.reserve(bursts.size());
 }
 
-void ParticleSystem::Awake() {
+ParticleSystem::ParticleSystem() {
+    std::vector<ParticleSystem*>& live = Live();
+    if (live.capacity() < ++Instances())
+        live.reserve(std::max(Instances(), live.capacity() + live.capacity() / 2));
+}
+
+ParticleSystem::~ParticleSystem() { --Instances(); }
+
+void ParticleSystem::Prepare() {
     Reserve();
+    LoadSprite();
+}
+
+void ParticleSystem::LoadSprite() {
+    if (_loadedSprite != sprite || (!sprite.empty() && !_sprite.valid())) {
+        _loadedSprite = sprite;
+        _sprite = sprite.empty() ? Sprite() : Sprite::Load(sprite);
+    }
+}
+
+void ParticleSystem::Awake() {
+    Prepare();
     if (playOnAwake)
         Play(false);
 }
@@ -241,10 +268,7 @@ Bounds ParticleSystem::bounds() const {
 void ParticleSystem::Draw(RenderContext& context) {
     if (_count == 0)
         return;
-    if (_loadedSprite != sprite || (!sprite.empty() && !_sprite.valid())) {
-        _loadedSprite = sprite;
-        _sprite = sprite.empty() ? Sprite() : Sprite::Load(sprite);
-    }
+    LoadSprite();
     const Sprite& look = sprite.empty() ? Dot() : _sprite;
     const Vector2 native = look.worldSize();
     if (native.x <= 0.0f || native.y <= 0.0f)

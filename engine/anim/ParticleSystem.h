@@ -91,6 +91,8 @@ public:
     /// Particles left or still emitting (with the child effects).
     bool IsAlive(bool withChildren = true) const;
     int particleCount() const { return static_cast<int>(_count); }
+    /// Particles the buffer has room for (0 until the effect wakes or is prepared).
+    std::size_t bufferSize() const { return _particles.size(); }
     const Particle* particles() const { return _particles.data(); }
 
     ParticleBurst GetBurst(int index) const;
@@ -99,6 +101,14 @@ public:
     /// Advances by dt seconds (the particle module calls it every frame).
     void Simulate(float dt);
 
+    /// Makes now what the effect otherwise makes when it wakes or first draws: the particle
+    /// buffer for maxParticles, the burst flags and the sprite. For an effect whose object is
+    /// inactive until mid-run (a power-up's sparks), so that its first activation allocates
+    /// nothing. Call it again after changing maxParticles, bursts or sprite.
+    void Prepare();
+
+    ParticleSystem();
+    ~ParticleSystem() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -109,6 +119,7 @@ public:
 private:
     void Spawn(int count);
     void Reserve();
+    void LoadSprite();
 
     std::vector<Particle> _particles;
     std::size_t _count = 0;

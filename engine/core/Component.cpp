@@ -9,7 +9,10 @@ namespace engine {
 
 Component::Component() = default;
 
-Component::~Component() = default;
+Component::~Component() {
+    if (_attached)
+        PlayerLoop::Detached(*this);
+}
 
 Transform& Component::transform() const { return _gameObject->transform(); }
 

@@ -110,6 +110,7 @@ private:
     bool _onEnabled = false; // OnEnable called, OnDisable not yet
     bool _started = false;
     bool _destroying = false;
+    bool _attached = false; // counted by the player loop's list room
     unsigned _callbacks = 0;
     int _startSlot = -1;
     int _updateSlot = -1;

@@ -26,6 +26,8 @@ GameObject::GameObject(std::string name, Scene& scene) : _scene(&scene) {
     _transform = transform.get();
     _transform->_gameObject = this;
     _transform->_awoken = true;
+    _transform->_attached = true; // it waits for its Start in the frame's list like the others
+    PlayerLoop::Attached(*_transform);
     _components.push_back(std::move(transform));
 }
 
@@ -123,6 +125,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uns
     Component* c = component.get();
     c->_gameObject = this;
     c->_callbacks = callbacks;
+    c->_attached = true;
+    PlayerLoop::Attached(*c);
     _components.push_back(std::move(component));
     ++s_componentChanges;
     PlayerLoop::Refresh(*c);

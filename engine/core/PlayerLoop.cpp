@@ -24,6 +24,11 @@ struct LoopState {
     std::vector<Pending> destroyQueue;
     std::vector<Pending> activationQueue;
     int buildDepth = 0;
+    // Live attached components, all of them and those with each per-frame callback.
+    std::size_t components = 0;
+    std::size_t updating = 0;
+    std::size_t fixedUpdating = 0;
+    std::size_t lateUpdating = 0;
 };
 
 LoopState& S() {
@@ -52,6 +57,13 @@ void Tidy(std::vector<Component*>& list, int Component::*slot) {
         list[i]->*slot = static_cast<int>(i);
 }
 
+/// Room in a list for `needed` entries, grown by at least half again so that a scene of many
+/// objects is not copied once per object.
+void KeepRoom(std::vector<Component*>& list, std::size_t needed) {
+    if (list.capacity() < needed)
+        list.reserve(std::max(needed, list.capacity() + list.capacity() / 2));
+}
+
 template <class F> void RunList(std::vector<Component*>& list, F call) {
     // Index loop: callbacks may add components (appended) or remove them (slots emptied).
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -73,6 +85,33 @@ void PlayerLoop::Register(Component& c) {
         Put(s.fixed, c._fixedSlot, &c);
     if (c._callbacks & Component::kLateUpdate)
         Put(s.late, c._lateSlot, &c);
+}
+
+void PlayerLoop::Attached(const Component& c) {
+    LoopState& s = S();
+    KeepRoom(s.starts, ++s.components);
+    if (c._callbacks & Component::kUpdate)
+        KeepRoom(s.updates, ++s.updating);
+    if (c._callbacks & Component::kFixedUpdate)
+        KeepRoom(s.fixed, ++s.fixedUpdating);
+    if (c._callbacks & Component::kLateUpdate)
+        KeepRoom(s.late, ++s.lateUpdating);
+}
+
+void PlayerLoop::Detached(const Component& c) {
+    LoopState& s = S();
+    --s.components;
+    if (c._callbacks & Component::kUpdate)
+        --s.updating;
+    if (c._callbacks & Component::kFixedUpdate)
+        --s.fixedUpdating;
+    if (c._callbacks & Component::kLateUpdate)
+        --s.lateUpdating;
+}
+
+PlayerLoop::Room PlayerLoop::room() {
+    const LoopState& s = S();
+    return {s.starts.capacity(), s.updates.capacity(), s.fixed.capacity(), s.late.capacity()};
 }
 
 void PlayerLoop::Unregister(Component& c) {

@@ -28,6 +28,20 @@ public:
     static void QueueDestroy(Object& object);
     static void DestroyComponentNow(Component& component);
     static void DestroyObjectNow(GameObject& object);
+    /// A component joined an object (before its first Refresh): the per-frame lists keep room
+    /// for every live component that could join them, so that enabling one that already exists
+    /// (a pooled object taken back into use) never grows a list mid-run.
+    static void Attached(const Component& component);
+    /// An attached component is being freed.
+    static void Detached(const Component& component);
+    /// The room the lists keep (for tests): starts, updates, fixed updates, late updates.
+    struct Room {
+        std::size_t starts = 0;
+        std::size_t updates = 0;
+        std::size_t fixed = 0;
+        std::size_t late = 0;
+    };
+    static Room room();
 
     static void BeginBuild();
     static void EndBuild();

@@ -252,9 +252,32 @@ void RenderModule::Render() {
         DrawFrame();
         Graphics::SetMeasuring(false);
         Texture::RasteriseFirstDrawn();
+        // The rest of the scene's pictures follow a frame later, so that the first frame (the
+        // start-up) does not wait for them.
+        _rasteriseAheadIn = 1;
+    } else if (_rasteriseAheadIn > 0 && --_rasteriseAheadIn == 0) {
+        RasteriseAhead();
+    } else if (_rasteriseAheadIn == 0 && Renderer::all().size() != _renderersAhead) {
+        // Renderers came since the last look (pools filled a copy a frame early in a run): their
+        // pictures too, a frame later.
+        _rasteriseAheadIn = 1;
     }
     DrawFrame();
     Graphics::EndFrame();
+}
+
+void RenderModule::RasteriseAhead() {
+    _renderersAhead = Renderer::all().size();
+    Graphics::SetMeasuring(true);
+    Texture::SetNotingFirstRastersOnly(true); // drawn textures keep their own sizes
+    for (Camera* camera : _cameras) {
+        RenderContext context(*camera, Graphics::targetWidth(), Graphics::targetHeight());
+        for (Renderer* r : Renderer::all())
+            r->Draw(context); // active or not, in view or not
+    }
+    Texture::SetNotingFirstRastersOnly(false);
+    Graphics::SetMeasuring(false);
+    Texture::RasteriseFirstDrawn(true);
 }
 
 void RenderModule::DrawFrame() {

@@ -80,6 +80,11 @@ private:
     /// Every camera, then the overlays.
     void DrawFrame();
     void DrawCamera(Camera& camera, bool first);
+    /// Rasterises, together, the SVG textures the scene holds but has not drawn yet (pooled track
+    /// parts, effects and pick-ups that show later), each at the size its renderers would draw
+    /// it with these cameras as the objects stand, so that showing them mid-run rasterises
+    /// nothing. Runs a frame after a scene loads and a frame after renderers were added.
+    void RasteriseAhead();
     void SaveScreenshot(const std::string& path);
     void UpdateTargetSize();
     /// Draws in software into the window's own framebuffer; false when its format does not suit.
@@ -102,6 +107,8 @@ private:
     bool _videoStarted = false;
     bool _finalScreenshotTaken = false;
     std::int64_t _frames = 0;
+    int _rasteriseAheadIn = 0;       // drawn frames until RasteriseAhead, 0: none due
+    std::size_t _renderersAhead = 0; // renderers there were at the last RasteriseAhead
     std::string _rendererName;
     std::vector<RenderOverlay*> _overlays;
     std::vector<Camera*> _cameras;

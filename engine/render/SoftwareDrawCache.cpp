@@ -1,5 +1,7 @@
 #include "engine/render/SoftwareDrawCache.h"
 
+#include "engine/render/SoftwarePictureArena.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -12,7 +14,18 @@ std::size_t& Total() {
 
 } // namespace
 
+SoftwareDrawCache::Entry::Entry() : image(&SoftwarePictureArena::Pictures()) {}
+
 SoftwareDrawCache::~SoftwareDrawCache() { Clear(); }
+
+void SoftwareDrawCache::Prepare() {
+    if (_entries.capacity() < FIRST_ENTRIES)
+        _entries.reserve(FIRST_ENTRIES);
+    if (_missesNow.capacity() < FIRST_MISSES)
+        _missesNow.reserve(FIRST_MISSES);
+    if (_missesBefore.capacity() < FIRST_MISSES)
+        _missesBefore.reserve(FIRST_MISSES);
+}
 
 SoftwareDrawCache::Entry* SoftwareDrawCache::Find(const SoftwareDrawKey& key, std::int64_t frame) {
     for (Entry& e : _entries) {
@@ -26,14 +39,20 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Find(const SoftwareDrawKey& key, st
 
 SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, std::int64_t frame, int width,
                                                    int height) {
+    Prepare(); // normally done already, with the texture's first software draw
     if (std::find(_missesBefore.begin(), _missesBefore.end(), key) == _missesBefore.end()) {
-        if (std::find(_missesNow.begin(), _missesNow.end(), key) == _missesNow.end())
+        // Remembered up to a bound: a miss beyond it is drawn directly again.
+        if (_missesNow.size() < MOST_MISSES &&
+            std::find(_missesNow.begin(), _missesNow.end(), key) == _missesNow.end())
             _missesNow.push_back(key);
         return nullptr;
     }
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t pixelBytes = pixels * sizeof(std::uint32_t);
+    const std::size_t rowBytes = static_cast<std::size_t>(height) * sizeof(SoftwareImage::Row);
+    SoftwarePictureArena& arena = SoftwarePictureArena::Pictures();
     // The least recently used entry not drawn in this frame or the last one whose buffers are
-    // big enough gives them up: no allocation.
+    // big enough gives them up: nothing is allocated.
     Entry* reuse = nullptr;
     for (Entry& e : _entries) {
         if (e.lastUsed < frame - 1 && e.image.pixels.capacity() >= pixels &&
@@ -44,19 +63,26 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
     if (reuse == nullptr) {
         // The same region drawn the same way at another size (a zoom settled, a scale tween
         // ended): its old picture is done with, so the new one takes its place rather than
-        // living beside it until it is dropped for idling.
+        // living beside it until it is dropped for idling. With every entry taken, the one idle
+        // longest makes way.
         for (Entry& e : _entries)
             if (e.lastUsed < frame - 1 && e.key.source == key.source && e.key.rotation == key.rotation &&
                 e.key.flipX == key.flipX && e.key.flipY == key.flipY &&
                 (reuse == nullptr || e.lastUsed < reuse->lastUsed))
                 reuse = &e;
+        if (reuse == nullptr && _entries.size() == MOST_ENTRIES)
+            for (Entry& e : _entries)
+                if (e.lastUsed < frame - 1 && (reuse == nullptr || e.lastUsed < reuse->lastUsed))
+                    reuse = &e;
         if (reuse != nullptr) {
-            const std::size_t bytes = pixels * sizeof(std::uint32_t) +
-                                      static_cast<std::size_t>(height) * sizeof(SoftwareImage::Row);
-            if (Total() - reuse->accountedBytes + bytes > BUDGET_BYTES)
+            if (Total() - reuse->accountedBytes + pixelBytes + rowBytes > BUDGET_BYTES)
                 return nullptr;
-            reuse->image = SoftwareImage{}; // give the old buffers back before the new ones are made
+            reuse->image.Release(); // the old buffers go back before the new ones are taken
             Account(*reuse);
+            if (!arena.Fits(pixelBytes, rowBytes)) {
+                Drop(static_cast<std::size_t>(reuse - _entries.data()));
+                return nullptr;
+            }
         }
     }
     if (reuse != nullptr) {
@@ -65,14 +91,21 @@ SoftwareDrawCache::Entry* SoftwareDrawCache::Admit(const SoftwareDrawKey& key, s
         reuse->generation = 0;
         return reuse;
     }
-    const std::size_t bytes =
-        pixels * sizeof(std::uint32_t) + static_cast<std::size_t>(height) * sizeof(SoftwareImage::Row);
-    if (Total() + bytes > BUDGET_BYTES)
+    if (_entries.size() == MOST_ENTRIES || Total() + pixelBytes + rowBytes > BUDGET_BYTES ||
+        !arena.Fits(pixelBytes, rowBytes))
         return nullptr;
     Entry& e = _entries.emplace_back();
     e.key = key;
     e.lastUsed = frame;
     return &e;
+}
+
+void SoftwareDrawCache::Drop(std::size_t index) {
+    _bytes -= _entries[index].accountedBytes;
+    Total() -= _entries[index].accountedBytes;
+    if (index + 1 != _entries.size())
+        _entries[index] = std::move(_entries.back());
+    _entries.pop_back();
 }
 
 void SoftwareDrawCache::Account(Entry& entry) {
@@ -87,11 +120,7 @@ void SoftwareDrawCache::EndFrame(std::int64_t frame) {
     _missesNow.clear();
     for (std::size_t i = 0; i < _entries.size();) {
         if (_entries[i].lastUsed < frame - IDLE_FRAMES) {
-            _bytes -= _entries[i].accountedBytes;
-            Total() -= _entries[i].accountedBytes;
-            if (i + 1 != _entries.size())
-                _entries[i] = std::move(_entries.back());
-            _entries.pop_back();
+            Drop(i);
         } else {
             ++i;
         }

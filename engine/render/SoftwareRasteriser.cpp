@@ -256,6 +256,13 @@ void SoftwareImage::Reset(int w, int h) {
     rows.assign(static_cast<std::size_t>(height), Row{});
 }
 
+void SoftwareImage::Release() {
+    width = 0;
+    height = 0;
+    std::pmr::vector<std::uint32_t>(pixels.get_allocator()).swap(pixels);
+    std::pmr::vector<Row>(rows.get_allocator()).swap(rows);
+}
+
 void SoftwareImage::StoreStraight(int x, int y, int w, int h, const void* straightArgb, int pitchBytes) {
     const auto* base = static_cast<const std::uint8_t*>(straightArgb);
     for (int row = 0; row < h; ++row) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 namespace engine {
@@ -41,8 +42,12 @@ struct SoftwareImage {
     };
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels; // width x height, rows top first, no padding
-    std::vector<Row> rows;
+    std::pmr::vector<std::uint32_t> pixels; // width x height, rows top first, no padding
+    std::pmr::vector<Row> rows;
+
+    SoftwareImage() = default;
+    /// An image whose buffers come from `memory` (the resampled pictures' arena).
+    explicit SoftwareImage(std::pmr::memory_resource* memory) : pixels(memory), rows(memory) {}
 
     /// Makes the image width x height, every pixel transparent.
     void Reset(int width, int height);
@@ -58,6 +63,8 @@ struct SoftwareImage {
         return pixels.capacity() * sizeof(std::uint32_t) + rows.capacity() * sizeof(Row);
     }
     SoftwareTarget AsTarget();
+    /// Gives the buffers back to where they came from (the image becomes 0 x 0).
+    void Release();
 };
 
 /// A colour multiplied into drawn pixels, as premultiplied bytes (colour times alpha, and alpha).

@@ -83,6 +83,9 @@ struct Texture::Impl {
         tilePresent.clear();
         tilesMissing = 0;
     }
+    // Rasterised ahead of its first draw, at a guessed size; it counts as without a raster until
+    // that draw.
+    bool madeAhead = false;
 
     ~Impl() {
         DropTiles();
@@ -112,9 +115,13 @@ constexpr int kPlaceholderCheck = 8;
 constexpr float kUpscaleAt = 1.1f;   // re-rasterise at once when drawn 10 % larger than the raster
 constexpr float kDownscaleAt = 0.5f; // ... and when drawn at less than half for a while
 constexpr int kDownscaleFrames = 30;
+// Rasters made ahead of their first draw stay below this many pixels (16 MB): the backdrops
+// are made ahead, a full-screen dimmer stretched to the largest raster is not.
+constexpr std::int64_t kAheadMostPixels = std::int64_t{4} << 20;
 
 // Vector textures made since the render module last looked for first rasters to make at once.
 bool g_newVectorTextures = false;
+bool g_notingFirstRastersOnly = false;
 // Pictures of more than one and a half times this many pixels are rasterised in bands of about
 // this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
@@ -633,6 +640,7 @@ void Texture::TakeRaster(void* raster, int targetWidth, SoftwareImage* premultip
         _impl->scale = static_cast<float>(premultiplied->width) / static_cast<float>(_width);
         _impl->soft = std::move(*premultiplied);
         _impl->softDirty = false;
+        _impl->drawCache.Prepare();
         if (s != nullptr)
             SDL_FreeSurface(s);
         return;
@@ -663,8 +671,16 @@ void Texture::Rasterise(float scale) {
 }
 
 void Texture::EnsureRaster() {
-    if (_kind == Kind::Vector && _impl->rasterWidth == 0)
+    if (_kind != Kind::Vector)
+        return;
+    if (_impl->rasterWidth == 0) {
         Rasterise(FirstRasterScale());
+    } else if (_impl->madeAhead) {
+        // Made ahead of its first draw: kept when it is the size this draw asks for (nothing to
+        // do), else made again at that size, as the first draw would have made it.
+        _impl->madeAhead = false;
+        Rasterise(FirstRasterScale());
+    }
 }
 
 bool Texture::TakeNewVectorTextures() {
@@ -673,7 +689,7 @@ bool Texture::TakeNewVectorTextures() {
     return any;
 }
 
-void Texture::RasteriseFirstDrawn() {
+void Texture::RasteriseFirstDrawn(bool ahead) {
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
     // Big pictures drawn in software: all their tiles, and those the frame shows.
@@ -682,9 +698,17 @@ void Texture::RasteriseFirstDrawn() {
     const bool software = DrawsInSoftware();
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
-        if (t->_kind != Kind::Vector || m.rasterWidth != 0 || m.frameMax <= 0.0f)
+        // Looking ahead again, a guess not drawn yet grows to the largest size now noted.
+        const bool unmade = m.rasterWidth == 0 || (ahead && m.madeAhead);
+        if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f)
             continue;
         const int width = t->RasterWidthFor(t->FirstRasterScale());
+        if (width <= m.rasterWidth)
+            continue;
+        const std::int64_t pixels =
+            static_cast<std::int64_t>(width) * width * t->_height / std::max(1, t->_width);
+        if (ahead && pixels > kAheadMostPixels)
+            continue; // a dimmer stretched over the screen: made when it is drawn, not on a guess
         textures.push_back(t);
         requests.push_back({&m.svg, width});
         allTiles.emplace_back();
@@ -692,8 +716,8 @@ void Texture::RasteriseFirstDrawn() {
         shownIndex.emplace_back();
         const std::string_view text(reinterpret_cast<const char*>(m.svg.data()), m.svg.size());
         const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
-        if (!software || !size.ok() || !size.value())
-            continue;
+        if (ahead || !software || !size.ok() || !size.value())
+            continue; // a guess is made whole: no draw has shown a part of it yet
         const int height = size.value()->RasterHeight(width);
         requests.back().height = height;
         if (static_cast<std::int64_t>(width) * height < kTiledPixels || m.shownX1 <= m.shownX0 ||
@@ -721,12 +745,15 @@ void Texture::RasteriseFirstDrawn() {
     for (std::size_t i = 0; i < requests.size(); ++i)
         if (!allTiles[i].empty())
             requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
+    if (requests.empty())
+        return;
     std::vector<MadeRaster> made = RasteriseTogether(requests, software);
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture& t = *textures[i];
         if (requests[i].tiles == nullptr) {
             t.TakeRaster(made[i].surface, requests[i].width,
                          made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
+            t._impl->madeAhead = ahead && t._impl->rasterWidth > 0;
             continue;
         }
         if (made[i].tilesFailed) {
@@ -940,7 +967,11 @@ void Texture::SetPixels(int x, int y, int width, int height, std::span<const Col
         _impl->soft.StoreStraight(x0, y0, x1 - x0, y1 - y0, Row(s, y0) + x0, s->pitch);
 }
 
+void Texture::SetNotingFirstRastersOnly(bool only) { g_notingFirstRastersOnly = only; }
+
 void Texture::NoteDrawScale(float scale) {
+    if (g_notingFirstRastersOnly && (_kind != Kind::Vector || (_impl->rasterWidth != 0 && !_impl->madeAhead)))
+        return;
     if (scale > _impl->frameMax)
         _impl->frameMax = scale;
 }
@@ -956,7 +987,7 @@ void Texture::EndFrame(std::int64_t frame) {
         m.frameMax = 0.0f;
         // A texture noted but never drawn (culled, fully transparent) gets its first raster when
         // it is drawn.
-        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0)
+        if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0 || m.madeAhead)
             continue;
         if (desired > m.scale * kUpscaleAt) {
             m.lowFrames = 0;
@@ -1000,6 +1031,7 @@ const SoftwareImage* Texture::SoftwareRaster() {
             m.surface = nullptr;
         }
     }
+    m.drawCache.Prepare(); // room for its pictures, made with its first software draw
     return &m.soft;
 }
 

@@ -126,8 +126,17 @@ private:
     /// frame's draws first and makes their rasters together).
     static bool TakeNewVectorTextures();
     /// Rasterises, in parallel on the worker pool and this thread, every SVG texture that has
-    /// no raster yet and was noted as drawn this frame, each at its drawn size.
-    static void RasteriseFirstDrawn();
+    /// no raster yet and was noted as drawn this frame, each at its drawn size. `ahead`: the
+    /// notes came from a pass that looked ahead (RenderModule::RasteriseAhead), not from a
+    /// drawn frame: rasters over four million pixels wait for their draw, a guess made before
+    /// grows when a larger size is noted, and each raster made is a guess that the first real
+    /// draw keeps when it asks for that size and replaces otherwise, so that what is drawn does
+    /// not depend on the guess.
+    static void RasteriseFirstDrawn(bool ahead = false);
+    /// While set, NoteDrawScale notes only textures that have no raster yet or only one made
+    /// ahead (a pass that looks ahead at what the scene will draw leaves the sizes of drawn ones
+    /// alone).
+    static void SetNotingFirstRastersOnly(bool only);
     /// The measuring pass notes which part of the texture a draw shows (logical pixels).
     void NoteShownPart(float x0, float y0, float x1, float y1);
     /// Makes the tiles this part (logical pixels) touches that are not made yet, so that a draw

@@ -45,6 +45,15 @@ void Text::SetLineSpacing(float spacing) {
     _layoutDirty = true;
 }
 
+void Text::PrepareFor(std::string_view characters, std::size_t longest) {
+    _preparedCharacters.assign(characters);
+    _chars.reserve(longest);
+    _decoded.reserve(longest);
+    _placed.reserve(longest);
+    _lines.reserve(2);
+    _layoutDirty = true;
+}
+
 void Text::Reparse() {
     _chars.clear();
     // Text without a tag (a score, a count) is one plain run, decoded in place: a label whose
@@ -141,6 +150,9 @@ void Text::Layout(bool force) {
     const int px = RasterSize();
     if (!force && !_layoutDirty && px == _lastPx && r == _lastRect)
         return;
+    if (px != _lastPx && Font::isLoaded())
+        for (char c : _preparedCharacters)
+            Font::GetGlyph(static_cast<unsigned char>(c), px, _bold);
     _lastPx = px;
     _lastRect = r;
     _layoutDirty = false;

@@ -5,6 +5,7 @@
 #include "engine/ui/RichText.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,10 @@ public:
 
     const std::string& text() const { return _text; }
     void SetText(std::string text);
+    /// For a label whose text changes while it shows (a counter): whenever it lays out at a new
+    /// pixel size it also makes the glyphs of these characters (ASCII), and its storage gets room
+    /// for texts of `longest` characters now, so that a new value allocates nothing.
+    void PrepareFor(std::string_view characters, std::size_t longest);
     /// Canvas units (default 32).
     int fontSize() const { return _fontSize; }
     void SetFontSize(int size);
@@ -113,6 +118,7 @@ private:
     std::vector<char32_t> _decoded;
     std::vector<Line> _lines;
     std::vector<PlacedGlyph> _placed;
+    std::string _preparedCharacters;
     int _lastPx = 0;
     Rect _lastRect;
 };

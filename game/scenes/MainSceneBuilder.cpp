@@ -522,4 +522,9 @@ void BuildMainScene(Scene&) {
     gc->gameObject().AddComponent<RunReport>();
     if (!RunPanelShowcase::panel.empty())
         gc->gameObject().AddComponent<RunPanelShowcase>();
+
+    // Effects that wake only mid-run (the magnet's and the boost's sparks, on their first
+    // activation) get their buffers now.
+    for (ParticleSystem* effect : GameObject::FindObjectsOfType<ParticleSystem>(true))
+        effect->Prepare();
 }

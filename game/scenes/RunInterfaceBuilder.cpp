@@ -210,6 +210,11 @@ void BuildHud(Transform& hud, UIController& ui) {
 
     // The menus' coin counter (a white pill, ink count), left of the pause button.
     ui.CoinsText = MenuKit::MakeCoinCounter(hud, "Coins", {1.0f, 1.0f}, {-170.0f, -34.0f});
+    // The counters show digits they have not shown before as a run goes on: their glyphs and
+    // room for twelve of them are made with the interface.
+    for (Text* counter : {score->ScoreText.get(), ui.CoinsText.get(), ui.HpLeft.get()})
+        if (counter != nullptr)
+            counter->PrepareFor("0123456789", 12);
     ui.BoostSlider = BuildBoostMeter(hud);
 }
 

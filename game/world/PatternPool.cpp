@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "game/world/FallingPlatformCollisionChecker.h"
+#include "game/world/MovingPlatformCollisionChecker.h"
+#include "game/world/MovingPlatformTriggerChecker.h"
 #include "game/world/MovingPlatformWithPlayerChecker.h"
 #include "game/world/Obstacle.h"
 #include "game/world/Pattern.h"
@@ -56,11 +59,23 @@ PatternPool::Entry* PatternPool::Build(const PatternTemplate& source, engine::Tr
     }
     for (Obstacle* obstacle : go->GetComponentsInChildren<Obstacle>(true))
         obstacle->_keepForReuse = true;
-    // The hero becomes a child of the ferry he boards: room for him among its children.
+    // The hero becomes a child of the ferry he boards and of the moving or falling platform he
+    // lands on: room for him among its children.
+    const auto roomForRider = [](engine::Transform* carrier) {
+        if (carrier != nullptr)
+            carrier->ReserveChildren(carrier->childCount() + 1);
+    };
     for (MovingPlatformWithPlayerChecker* boarding :
          go->GetComponentsInChildren<MovingPlatformWithPlayerChecker>(true))
-        if (boarding->Parent)
-            boarding->Parent->ReserveChildren(boarding->Parent->childCount() + 1);
+        roomForRider(boarding->Parent.get());
+    for (MovingPlatformTriggerChecker* deck : go->GetComponentsInChildren<MovingPlatformTriggerChecker>(true))
+        roomForRider(deck->Parent.get());
+    for (MovingPlatformCollisionChecker* deck :
+         go->GetComponentsInChildren<MovingPlatformCollisionChecker>(true))
+        roomForRider(&deck->transform());
+    for (FallingPlatformCollisionChecker* deck :
+         go->GetComponentsInChildren<FallingPlatformCollisionChecker>(true))
+        roomForRider(&deck->transform());
     e->inUse = true;
     _entries.push_back(std::move(e));
     return _entries.back().get();

@@ -44,6 +44,28 @@ TEST_F(ParticleSystemTest, BurstEmitsItsCountAndTheEffectDiesOut) {
     EXPECT_EQ(ps->particleCount(), 30);
 }
 
+TEST_F(ParticleSystemTest, APreparedEffectWakesWithTheBufferItWasGiven) {
+    // Sparks under an object that stays off until mid-run.
+    GameObject* holder = GameObject::Create("power-up");
+    holder->SetActive(false);
+    auto* sparks = GameObject::Create("sparks", &holder->transform())->AddComponent<ParticleSystem>();
+    sparks->maxParticles = 40;
+    sparks->bursts = {{0.0f, 40}};
+    EXPECT_EQ(sparks->bufferSize(), 0u); // not awake: nothing made yet
+    for (ParticleSystem* effect : GameObject::FindObjectsOfType<ParticleSystem>(true))
+        effect->Prepare();
+    EXPECT_EQ(sparks->bufferSize(), 40u);
+    EXPECT_EQ(ps->bufferSize(), 100u); // the awake one keeps its own
+    holder->SetActive(true);
+    sparks->Play();
+    EXPECT_EQ(sparks->particleCount(), 40);
+    EXPECT_EQ(sparks->bufferSize(), 40u);
+    // Prepared again after a change, the buffer follows it.
+    sparks->maxParticles = 10;
+    sparks->Prepare();
+    EXPECT_EQ(sparks->bufferSize(), 10u);
+}
+
 TEST_F(ParticleSystemTest, MaxParticlesCapsEmission) {
     ps->maxParticles = 5;
     ps->Play();

@@ -35,6 +35,14 @@ private:
 /// Overrides nothing per frame.
 class Passive : public Component {};
 
+/// Takes a place in every per-frame list.
+class EveryFrame : public Component {
+public:
+    void Update() override {}
+    void FixedUpdate() override {}
+    void LateUpdate() override {}
+};
+
 class GameObjectTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
@@ -170,6 +178,43 @@ TEST_F(GameObjectTest, OnlyComponentsThatOverrideUpdateAreListed) {
     go->AddComponent<Recorder>();
     Application::RunFrame();
     EXPECT_EQ(PlayerLoop::updateCount(), before + 1);
+}
+
+TEST_F(GameObjectTest, TakingAPoolIntoUseGrowsNoFrameList) {
+    // A pool built inactive, then all of it taken into use in one frame (a pattern placed).
+    auto buildPool = [] {
+        std::vector<GameObject*> pool;
+        for (int i = 0; i < 300; ++i) {
+            GameObject* go = GameObject::Create("pooled");
+            go->SetActive(false);
+            go->AddComponent<EveryFrame>();
+            pool.push_back(go);
+        }
+        return pool;
+    };
+    auto sameRoom = [](const PlayerLoop::Room& a, const PlayerLoop::Room& b) {
+        return a.starts == b.starts && a.updates == b.updates && a.fixed == b.fixed && a.late == b.late;
+    };
+    const std::size_t listed = PlayerLoop::updateCount();
+    std::vector<GameObject*> pool = buildPool();
+    const PlayerLoop::Room room = PlayerLoop::room();
+    EXPECT_GE(room.updates, listed + 300);
+    for (GameObject* go : pool)
+        go->SetActive(true);
+    Application::RunFrame(); // their Start, then a place in every list
+    EXPECT_EQ(PlayerLoop::updateCount(), listed + 300);
+    EXPECT_TRUE(sameRoom(PlayerLoop::room(), room));
+    // Freed components give their room back: a second pool as large needs no more.
+    for (GameObject* go : pool)
+        Object::Destroy(go);
+    Application::RunFrame();
+    EXPECT_EQ(PlayerLoop::updateCount(), listed);
+    pool = buildPool();
+    for (GameObject* go : pool)
+        go->SetActive(true);
+    Application::RunFrame();
+    EXPECT_EQ(PlayerLoop::updateCount(), listed + 300);
+    EXPECT_TRUE(sameRoom(PlayerLoop::room(), room));
 }
 
 TEST_F(GameObjectTest, ComponentQueriesWalkTheTree) {

@@ -275,6 +275,62 @@ TEST_F(TextureTest, ScreenshotsKeepEveryPixel) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(TextureTest, PicturesTheSceneHoldsButHasNotDrawnAreRasterisedAheadAndKeptWhenTheyFit) {
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit: 4 per logical pixel of a halves sprite
+    SpriteAt({0.0f, 0.0f, 0.0f}, Texture::Load(WriteFile("shown.svg", kHalvesSvg)));
+    // Pooled parts: one shown later at the size it rests at, one shown twice as large, one off
+    // screen and one stretched so far that its raster would be the largest allowed.
+    struct Pooled {
+        const char* file;
+        float shownScale;
+        int aheadWidth; // 0: not made ahead
+        int shownWidth;
+    };
+    const std::vector<Pooled> cases{
+        {"same.svg", 1.0f, 80, 80},
+        {"larger.svg", 2.0f, 80, 160},
+        {"huge.svg", 1.0f, 0, 4096},
+    };
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::vector<GameObject*> objects;
+    for (const Pooled& c : cases) {
+        textures.push_back(Texture::Load(WriteFile(c.file, kHalvesSvg)));
+        SpriteRenderer* r = SpriteAt({30.0f, 0.0f, 0.0f}, textures.back()); // far off screen
+        if (std::string(c.file) == "huge.svg")
+            r->transform().SetLocalScale({52.0f, 52.0f, 1.0f}); // 4160 pixels wide
+        r->gameObject().SetActive(false);
+        objects.push_back(&r->gameObject());
+    }
+    for (int i = 0; i < 3; ++i)
+        Application::RunFrame();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        EXPECT_EQ(textures[i]->rasterWidth(), cases[i].aheadWidth);
+    }
+    // A copy added later at twice the size (a pool filled a copy a frame): the guess grows to it.
+    SpriteRenderer* copy = SpriteAt({30.0f, 0.0f, 0.0f}, textures[0]);
+    copy->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    copy->gameObject().SetActive(false);
+    for (int i = 0; i < 2; ++i)
+        Application::RunFrame();
+    EXPECT_EQ(textures[0]->rasterWidth(), 160);
+    // Shown on screen: a raster made ahead is kept when the draw asks for its size, and made
+    // again at once at the size the draw asks for otherwise (larger or smaller), as a first draw
+    // makes it.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Transform& t = objects[i]->transform();
+        t.SetPosition({0.0f, 0.0f, 0.0f});
+        if (cases[i].shownScale != 1.0f)
+            t.SetLocalScale({cases[i].shownScale, cases[i].shownScale, 1.0f});
+        objects[i]->SetActive(true);
+    }
+    Application::RunFrame();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        EXPECT_EQ(textures[i]->rasterWidth(), cases[i].shownWidth);
+    }
+}
+
 TEST_F(TextureTest, PixelTexturesTakeBlockUpdates) {
     auto t = Texture::FromPixels(4, 4, {}, "atlas");
     EXPECT_EQ(t->GetPixel(1, 1), Color32{});

@@ -6,6 +6,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Font.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 #include <fstream>
@@ -141,6 +142,30 @@ TEST_F(CanvasTest, TextWrapsAlignsAndTintsRichRuns) {
 }
 
 /// The same interface drawn through SDL's software renderer and through the engine's rasteriser.
+TEST_F(CanvasTest, APreparedCounterMakesItsDigitsWhenItFirstShowsAtASize) {
+    RectTransform* rt = RectTransform::Create("counter", &_canvasRect->transform());
+    rt->SetSizeDelta({300, 80});
+    auto* counter = rt->gameObject().AddComponent<Text>();
+    counter->SetFontSize(37); // a size no other test draws at
+    counter->SetText("0");
+    counter->PrepareFor("0123456789", 12);
+    Frame();
+    // Every digit exists at the label's size after its first frame, though it shows only "0".
+    const std::size_t glyphs = Font::glyphCount();
+    counter->SetText("987654321");
+    Frame();
+    EXPECT_EQ(Font::glyphCount(), glyphs);
+    EXPECT_EQ(counter->placedGlyphs().size(), 9u);
+    // At a new size (the label scaled up) the digits are made again at once, and a letter the
+    // label was not prepared for is still made when it shows.
+    rt->transform().SetLocalScale({1.5f, 1.5f, 1.0f});
+    Frame();
+    EXPECT_EQ(Font::glyphCount(), glyphs + 10);
+    counter->SetText("x");
+    Frame();
+    EXPECT_EQ(Font::glyphCount(), glyphs + 11);
+}
+
 class InterfaceBackEndsTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {}
