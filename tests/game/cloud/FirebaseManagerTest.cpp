@@ -413,10 +413,28 @@ enum class Misbehaviour {
     DatabaseFails,             ///< accounts passed on; the database: 500 with an error body
 };
 
+const char* NameOf(Misbehaviour what) {
+    switch (what) {
+    case Misbehaviour::AccountsAnswerHtml:
+        return "AccountsAnswerHtml";
+    case Misbehaviour::AccountsAnswerWrongShapes:
+        return "AccountsAnswerWrongShapes";
+    case Misbehaviour::AccountsAnswerTooLate:
+        return "AccountsAnswerTooLate";
+    case Misbehaviour::DatabaseAnswersGarbage:
+        return "DatabaseAnswersGarbage";
+    case Misbehaviour::DatabaseFails:
+        return "DatabaseFails";
+    }
+    return "Unknown";
+}
+
 struct BadServerCase {
     Misbehaviour what;
     const char* loggedText; ///< a piece of the error the client must log
 };
+
+void PrintTo(const BadServerCase& c, std::ostream* os) { *os << NameOf(c.what); }
 
 /// A bad server on 127.0.0.1 in front of the real one; `what()` says how it misbehaves.
 class BadServerFixture : public FirebaseManagerTest {
@@ -572,7 +590,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "answered something that is not an account"},
                       BadServerCase{Misbehaviour::AccountsAnswerTooLate, "network error"},
                       BadServerCase{Misbehaviour::DatabaseAnswersGarbage, "Check User : bad answer"},
-                      BadServerCase{Misbehaviour::DatabaseFails, "Internal server error."}));
+                      BadServerCase{Misbehaviour::DatabaseFails, "Internal server error."}),
+    [](const ::testing::TestParamInfo<BadServerCase>& info) { return std::string(NameOf(info.param.what)); });
 
 /// A server fault that passes: the bad server answers wrongly for a while, then everything
 /// reaches the real server.
@@ -580,6 +599,10 @@ struct PassingFaultCase {
     Misbehaviour what;
     bool hasNode; ///< the player signed in from another install before: his node holds 55 coins
 };
+
+void PrintTo(const PassingFaultCase& c, std::ostream* os) {
+    *os << NameOf(c.what) << (c.hasNode ? " with a cloud copy" : " for a new player");
+}
 
 /// The sign-in's retries against a fault that passes, driven by the headless fixed step.
 class FirebaseManagerRetryTest : public BadServerFixture {
@@ -685,7 +708,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, FirebaseManagerPassingFaultTest,
                                            PassingFaultCase{Misbehaviour::DatabaseAnswersGarbage, false},
                                            PassingFaultCase{Misbehaviour::DatabaseFails, false},
                                            PassingFaultCase{Misbehaviour::DatabaseAnswersGarbage, true},
-                                           PassingFaultCase{Misbehaviour::DatabaseFails, true}));
+                                           PassingFaultCase{Misbehaviour::DatabaseFails, true}),
+                         [](const ::testing::TestParamInfo<PassingFaultCase>& info) {
+                             return std::string(NameOf(info.param.what)) +
+                                    (info.param.hasNode ? "WithCloudCopy" : "NewPlayer");
+                         });
 
 TEST_F(FirebaseManagerRetryTest, ALostConnectionHandsOverToTheWaiterAndQuittingStopsTheRetries) {
     DesktopSocialProvider::requestedId = "Unlucky-Quit";
