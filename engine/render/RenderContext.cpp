@@ -60,6 +60,11 @@ void RenderContext::DrawSprite(const Sprite& sprite, Vector3 position, float rot
                           flipX, flipY);
 }
 
+void RenderContext::NoteLargestDraw(const Sprite& sprite, float scale) {
+    if (sprite.valid() && scale > 0.0f)
+        sprite.texture->NoteLargestDrawScale(_ppu / sprite.pixelsPerUnit * scale);
+}
+
 void RenderContext::DrawSprite(const Sprite& sprite, const Transform& transform, Color color, bool flipX,
                                bool flipY) {
     const Vector3 scale = transform.lossyScale();

@@ -36,6 +36,14 @@ public:
     void DrawSprite(const Sprite& sprite, const Transform& transform, Color color, bool flipX = false,
                     bool flipY = false);
 
+    /// Set while the render module looks ahead at what the scene will draw (nothing is drawn then,
+    /// and renderers that are not active are drawn too).
+    bool isLookingAhead() const { return _lookingAhead; }
+    void SetLookingAhead(bool ahead) { _lookingAhead = ahead; }
+    /// While looking ahead: notes that the sprite will be drawn at most at `scale` (the larger of
+    /// its world scale's |x| and |y|), so that its raster is made at that size and kept.
+    void NoteLargestDraw(const Sprite& sprite, float scale);
+
     /// The world box a sprite placed like this covers.
     static Bounds SpriteBounds(const Sprite& sprite, Vector3 position, float rotationDegrees, Vector2 scale,
                                bool flipX = false, bool flipY = false);
@@ -44,6 +52,7 @@ private:
     const Camera* _camera;
     float _ppu;
     Rect _view;
+    bool _lookingAhead = false;
 };
 
 } // namespace engine

@@ -272,6 +272,7 @@ void RenderModule::RasteriseAhead() {
     Texture::SetNotingFirstRastersOnly(true); // drawn textures keep their own sizes
     for (Camera* camera : _cameras) {
         RenderContext context(*camera, Graphics::targetWidth(), Graphics::targetHeight());
+        context.SetLookingAhead(true);
         for (Renderer* r : Renderer::all())
             r->Draw(context); // active or not, in view or not
     }

@@ -82,8 +82,9 @@ private:
     void DrawCamera(Camera& camera, bool first);
     /// Rasterises, together, the SVG textures the scene holds but has not drawn yet (pooled track
     /// parts, effects and pick-ups that show later), each at the size its renderers would draw
-    /// it with these cameras as the objects stand, so that showing them mid-run rasterises
-    /// nothing. Runs a frame after a scene loads and a frame after renderers were added.
+    /// it with these cameras as the objects stand (or at the largest size a renderer says it will
+    /// be drawn at), so that showing them mid-run rasterises nothing. Runs a frame after a scene loads and a
+    /// frame after renderers were added.
     void RasteriseAhead();
     void SaveScreenshot(const std::string& path);
     void UpdateTargetSize();

@@ -86,6 +86,9 @@ struct Texture::Impl {
     // Rasterised ahead of its first draw, at a guessed size; it counts as without a raster until
     // that draw.
     bool madeAhead = false;
+    // The look ahead noted this frame a largest size the picture will be drawn at: what it makes
+    // for it is the raster the draws keep, not a guess.
+    bool largestNoted = false;
 
     ~Impl() {
         DropTiles();
@@ -703,7 +706,11 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f)
             continue;
         const int width = t->RasterWidthFor(t->FirstRasterScale());
-        if (width <= m.rasterWidth)
+        if (m.largestNoted && width == m.rasterWidth) {
+            m.madeAhead = false; // a guess made before is the largest size: the draws keep it
+            continue;
+        }
+        if (width <= m.rasterWidth && !m.largestNoted)
             continue;
         const std::int64_t pixels =
             static_cast<std::int64_t>(width) * width * t->_height / std::max(1, t->_width);
@@ -753,7 +760,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         if (requests[i].tiles == nullptr) {
             t.TakeRaster(made[i].surface, requests[i].width,
                          made[i].hasPremultiplied ? &made[i].premultiplied : nullptr);
-            t._impl->madeAhead = ahead && t._impl->rasterWidth > 0;
+            t._impl->madeAhead = ahead && t._impl->rasterWidth > 0 && !t._impl->largestNoted;
             continue;
         }
         if (made[i].tilesFailed) {
@@ -976,6 +983,13 @@ void Texture::NoteDrawScale(float scale) {
         _impl->frameMax = scale;
 }
 
+void Texture::NoteLargestDrawScale(float scale) {
+    if (g_notingFirstRastersOnly && (_kind != Kind::Vector || (_impl->rasterWidth != 0 && !_impl->madeAhead)))
+        return;
+    NoteDrawScale(scale);
+    _impl->largestNoted = true;
+}
+
 void Texture::EndFrame(std::int64_t frame) {
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
@@ -985,6 +999,7 @@ void Texture::EndFrame(std::int64_t frame) {
             t->TakeFinishedTiles();
         const float desired = m.frameMax;
         m.frameMax = 0.0f;
+        m.largestNoted = false;
         // A texture noted but never drawn (culled, fully transparent) gets its first raster when
         // it is drawn.
         if (t->_kind != Kind::Vector || desired <= 0.0f || m.rasterWidth == 0 || m.madeAhead)

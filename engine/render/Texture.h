@@ -92,6 +92,10 @@ public:
     /// The engine's drawing records, per frame, how many screen pixels one logical pixel covered;
     /// at the end of the frame an SVG is re-rasterised when that stays far from its raster scale.
     void NoteDrawScale(float screenPixelsPerLogicalPixel);
+    /// The look ahead at what the scene will draw (RenderModule) notes the largest size a
+    /// renderer will be drawn at, when the renderer says so: the raster made ahead at that size is
+    /// then kept by the first draws instead of being made again at their size.
+    void NoteLargestDrawScale(float screenPixelsPerLogicalPixel);
 
     /// A big SVG picture drawn in software is made in tiles: the frame that first draws it makes
     /// the tiles it shows, the compute pool the others in the background. The tiles not made yet

@@ -30,7 +30,7 @@ void BoostDestroyer::Update() {
         return;
     }
     t += engine::Time::unscaledDeltaTime();
-    if (transform().localScale().x <= 1.49f) {
+    if (transform().localScale().x <= kGrownScale - 0.01f) {
         const float s = 4.0f * t;
         transform().SetLocalScale({s, s, s});
     }

@@ -17,6 +17,8 @@ class GameController;
 class BoostDestroyer final : public engine::Component {
 public:
     static constexpr float kAhead = 2.0f;
+    /// The scale the bubble grows to (from a tenth of its size, in about a quarter second).
+    static constexpr float kGrownScale = 1.5f;
 
     // Set in the scene.
     /// The bubble's contact area (a trigger on a layer that meets obstacles only).

@@ -208,6 +208,9 @@ GameObject* BuildRunHero(CameraController& camera) {
     GameObject* bubble =
         effect("BoostBubble", "effects/boost_bubble.svg", {BoostDestroyer::kAhead, 0.0f, -0.1f}, 0.1f, 41);
     bubble->SetLayer(kBoostBubbleLayer);
+    // Its picture is made at the grown size before the first boost, so that growing draws it
+    // without rasterising it again at every step.
+    bubble->GetComponent<SpriteRenderer>()->SetLargestDrawScale(BoostDestroyer::kGrownScale);
     auto* bubbleArea = bubble->AddComponent<CircleCollider2D>();
     bubbleArea->SetRadius(kBoostBubbleRadius);
     bubbleArea->SetIsTrigger(true);

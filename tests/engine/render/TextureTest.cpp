@@ -331,6 +331,54 @@ TEST_F(TextureTest, PicturesTheSceneHoldsButHasNotDrawnAreRasterisedAheadAndKept
     }
 }
 
+TEST_F(TextureTest, AGrowingSpriteThatTellsItsLargestScaleIsRasterisedAheadAtItOnceAndKeepsIt) {
+    // 10 pixels per unit: one screen pixel per logical pixel of a halves sprite at world scale 1.
+    // Both grow from a tenth to one and a half under a parent of scale 2 (a world scale of 3 at
+    // the end); only the first one says so.
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    auto told = Texture::Load(WriteFile("told.svg", kHalvesSvg));
+    auto untold = Texture::Load(WriteFile("untold.svg", kHalvesSvg));
+    SpriteRenderer* withHint = SpriteAt({-4.0f, 0.0f, 0.0f}, told);
+    SpriteRenderer* without = SpriteAt({4.0f, 0.0f, 0.0f}, untold);
+    withHint->SetLargestDrawScale(1.5f);
+    for (SpriteRenderer* r : {withHint, without}) {
+        r->transform().SetParent(&parent->transform(), true);
+        r->transform().SetLocalScale({0.1f, 0.1f, 1.0f});
+        r->gameObject().SetActive(false);
+    }
+    for (int i = 0; i < 3; ++i)
+        Application::RunFrame();
+    // World scale 3: the next quarter-octave step up, 2^(7/4), times 20 logical pixels.
+    const int largest = 67;
+    EXPECT_EQ(told->rasterWidth(), largest);
+    // Without the hint, the guess is the size it stands at (0.2, stepped up to 2^(-9/4)).
+    EXPECT_EQ(untold->rasterWidth(), 4);
+
+    withHint->gameObject().SetActive(true);
+    without->gameObject().SetActive(true);
+    std::vector<int> toldWidths, untoldWidths;
+    for (int step = 1; step <= 15; ++step) {
+        const float s = 0.1f * static_cast<float>(step);
+        withHint->transform().SetLocalScale({s, s, 1.0f});
+        without->transform().SetLocalScale({s, s, 1.0f});
+        Application::RunFrame();
+        toldWidths.push_back(told->rasterWidth());
+        untoldWidths.push_back(untold->rasterWidth());
+    }
+    EXPECT_EQ(toldWidths, std::vector<int>(15, largest));
+    // The other one is made again as it grows, to within 10 % of the 60 pixels it ends at.
+    std::sort(untoldWidths.begin(), untoldWidths.end());
+    EXPECT_GE(std::unique(untoldWidths.begin(), untoldWidths.end()) - untoldWidths.begin(), 3);
+    EXPECT_GE(untold->rasterWidth(), 55);
+
+    // The hinted one draws as usual: 60 x 30 pixels about (40, 60), red on the left.
+    const Pixels p = Frame();
+    EXPECT_EQ(p.GetPixel(25, 60), kRed);
+    EXPECT_EQ(p.GetPixel(55, 60), kBlue);
+    EXPECT_EQ(p.GetPixel(5, 60), kBlack);
+}
+
 TEST_F(TextureTest, PixelTexturesTakeBlockUpdates) {
     auto t = Texture::FromPixels(4, 4, {}, "atlas");
     EXPECT_EQ(t->GetPixel(1, 1), Color32{});
