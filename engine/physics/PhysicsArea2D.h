@@ -18,8 +18,10 @@ class Collider2D;
 /// instead of a walk of the world's tree apiece, and a ray cast here finds exactly what
 /// Physics2D::Raycast finds (the same collider, point, normal and distance, ties and rays that
 /// start inside a collider included). A ray that leaves the box, or a box with more than
-/// kCapacity colliders, is cast in the world instead. Gather again after a physics step, or
-/// after colliders are destroyed or change layer: until then what it holds is what it saw.
+/// kCapacity colliders, is cast in the world instead. What it gathered holds until the world
+/// changes what its queries see (a step, a collider made, destroyed, enabled or moved to another
+/// layer, a body moved or switched outside a step: PhysicsWorld::queryVersion); from then on
+/// every ray goes to the world until it gathers again, so an answer is never an old one.
 /// Fixed capacity, no allocation. Main thread only.
 class PhysicsArea2D {
 public:
@@ -31,6 +33,8 @@ public:
     bool Gather(Vector2 min, Vector2 max, int layerMask = Physics2D::AllLayers);
     /// Forgets what it gathered.
     void Clear();
+    /// Whether what it gathered still stands: the rays it can answer are answered from it.
+    bool current() const;
 
     /// The colliders gathered (a collider may be there whose shape only nearly reaches the box).
     int count() const { return _count; }
@@ -52,6 +56,8 @@ private:
     };
 
     std::array<Entry, kCapacity> _entries{};
+    const void* _world = nullptr; // the world gathered from, and its query version then
+    std::uint64_t _version = 0;
     int _count = 0;
     bool _complete = false;
     std::uint32_t _mask = 0;

@@ -15,6 +15,8 @@ namespace engine {
 namespace {
 
 PhysicsWorld* g_current = nullptr;
+/// The last query version handed out by any world (PhysicsWorld::queryVersion).
+std::uint64_t g_lastQueryVersion = 0;
 
 /// Transforms from a collider up to its body that a collider slot holds without allocating.
 constexpr std::size_t kChainRoom = 8;
@@ -126,7 +128,10 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
     _pendingSlots.reserve(kColliderSlots);
     _changedSlots.reserve(kColliderSlots);
     Transform::ReserveTaggedChanges(kColliderSlots);
+    QueriesChanged();
 }
+
+void PhysicsWorld::QueriesChanged() { _queryVersion = ++g_lastQueryVersion; }
 
 PhysicsWorld::~PhysicsWorld() {
     DetachAll();
@@ -161,6 +166,7 @@ void PhysicsWorld::DetachAll() {
         body = next;
     }
     _world.SetContactListener(&_dispatcher);
+    QueriesChanged();
     _colliders.clear();
     _watch.clear();
     _pendingSlots.clear();
@@ -179,6 +185,7 @@ void PhysicsWorld::Step(float seconds) {
     SyncCollidersIn();
     const Clock::time_point beforeStep = _profiling ? Clock::now() : Clock::time_point{};
     _world.Step(seconds, _velocityIterations, _positionIterations);
+    QueriesChanged();
     const Clock::time_point afterStep = _profiling ? Clock::now() : Clock::time_point{};
     SyncBodiesOut();
     _dispatcher.QueueStays();
@@ -193,6 +200,7 @@ void PhysicsWorld::Step(float seconds) {
 
 void PhysicsWorld::MovePoseOf(b2Body* body, b2Vec2 position, float angle) {
     Teleport(*body, position, angle);
+    QueriesChanged();
     WakeAround(body);
 }
 
@@ -449,6 +457,7 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody2D& rb) {
     body->SetFixedRotation(rb._freezeRotation);
     body->SetEnabled(rb._simulated);
     ApplyMass(s);
+    QueriesChanged(); // enabling makes or drops the fixtures' tree entries; a static body is synced
     if (body->GetType() != b2_staticBody)
         body->SetAwake(true);
 }
@@ -590,6 +599,7 @@ void PhysicsWorld::Attach(ColliderSlot& s) {
     def.friction = kFriction;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(s.collider);
     s.fixture = s.body->CreateFixture(&def);
+    QueriesChanged();
     if (s.bodySlot >= 0)
         ApplyMass(_bodies[static_cast<std::size_t>(s.bodySlot)]);
     s.shapeDirty = s.newFixture = false;
@@ -599,6 +609,7 @@ void PhysicsWorld::Detach(ColliderSlot& s) {
     if (s.fixture != nullptr) {
         s.body->DestroyFixture(s.fixture); // ends its contacts
         s.fixture = nullptr;
+        QueriesChanged();
     }
     if (s.bodySlot < 0) {
         if (s.body != nullptr)
@@ -679,6 +690,7 @@ void PhysicsWorld::ReshapeInPlace(ColliderSlot& s, const ShapeParams& shape) {
         ApplyMass(_bodies[static_cast<std::size_t>(s.bodySlot)]);
     // Setting the pose again refreshes the fixtures' broad-phase boxes.
     s.body->SetTransform(s.body->GetPosition(), s.body->GetAngle());
+    QueriesChanged();
     WakeAround(s.body);
 }
 
@@ -723,6 +735,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
 }
 
 void PhysicsWorld::LayerChanged(GameObject& object) {
+    QueriesChanged(); // the layer a query's mask is tested against
     for (const auto& component : object.components()) {
         const auto* collider = dynamic_cast<const Collider2D*>(component.get());
         if (collider == nullptr)

@@ -79,6 +79,11 @@ public:
     static constexpr float kMaxRayDistance = 100000.0f;
     /// The Box2D world, for queries that walk it themselves (PhysicsArea2D).
     const b2World& box2dWorld() const { return _world; }
+    /// A number that changes whenever what the world's queries answer may change: a step, a
+    /// fixture made or destroyed, a body moved, enabled or retyped outside a step, an object's
+    /// layer changed. Unique across worlds (a new world never repeats an old world's number), so
+    /// an answer kept with this number holds while it is the same.
+    std::uint64_t queryVersion() const { return _queryVersion; }
 
     /// b2Body::SetTransform to the same result, bit for bit (pose, sweep, the fixtures' boxes and
     /// the broad-phase tree), with less work. Not while the world steps.
@@ -149,6 +154,8 @@ private:
         bool newFixture = false;
     };
 
+    /// Something the queries see changed (see queryVersion).
+    void QueriesChanged();
     void SyncBodiesIn();
     void SyncCollidersIn();
     void SyncBodiesOut();
@@ -192,6 +199,7 @@ private:
     std::vector<int> _changedSlots; // the slots a step looks at
     bool _profiling = false;
     Physics2DProfile _profile;
+    std::uint64_t _queryVersion = 0;
 };
 
 } // namespace engine
