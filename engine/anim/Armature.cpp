@@ -70,6 +70,7 @@ void Armature::SetData(std::shared_ptr<const ArmatureData> data, const std::stri
     _skin = skin;
     _state = {};
     _animation = -1;
+    FindTracks();
     if (_data)
         Build();
 }
@@ -225,6 +226,7 @@ bool Armature::Play(std::string_view name, int playTimes) {
     }
     const auto& anim = _data->animations[static_cast<std::size_t>(index)];
     _animation = index;
+    FindTracks();
     _state.name = anim.name;
     _state.duration = anim.duration;
     _state.playTimes = playTimes < 0 ? anim.playTimes : playTimes;
@@ -233,6 +235,21 @@ bool Armature::Play(std::string_view name, int playTimes) {
     _state.isCompleted = false;
     Pose(0.0f);
     return true;
+}
+
+void Armature::FindTracks() {
+    _boneTracks.assign(_data ? _data->bones.size() : 0, nullptr);
+    _slotTracks.assign(_data ? _data->slots.size() : 0, nullptr);
+    if (!_data || _animation < 0)
+        return;
+    const auto& anim = _data->animations[static_cast<std::size_t>(_animation)];
+    // The first track of a bone or slot is the one that poses it.
+    for (auto it = anim.bones.rbegin(); it != anim.bones.rend(); ++it)
+        if (it->bone >= 0 && static_cast<std::size_t>(it->bone) < _boneTracks.size())
+            _boneTracks[static_cast<std::size_t>(it->bone)] = &*it;
+    for (auto it = anim.slots.rbegin(); it != anim.slots.rend(); ++it)
+        if (it->slot >= 0 && static_cast<std::size_t>(it->slot) < _slotTracks.size())
+            _slotTracks[static_cast<std::size_t>(it->slot)] = &*it;
 }
 
 void Armature::Stop(std::string_view name) {
@@ -264,49 +281,37 @@ void Armature::Pose(float time) {
     for (std::size_t i = 0; i < d.bones.size(); ++i) {
         const auto& b = d.bones[i];
         float tx = 0, ty = 0, rot = 0, sx = 1, sy = 1;
-        if (anim != nullptr) {
-            for (const auto& track : anim->bones) {
-                if (track.bone != static_cast<int>(i))
-                    continue;
-                float v[2];
-                if (!track.translate.empty()) {
-                    Sample(track.translate, time, 2, v);
-                    tx = v[0];
-                    ty = v[1];
-                }
-                if (!track.rotate.empty()) {
-                    Sample(track.rotate, time, 1, v);
-                    rot = v[0];
-                }
-                if (!track.scale.empty()) {
-                    Sample(track.scale, time, 2, v);
-                    sx = v[0];
-                    sy = v[1];
-                }
-                break;
+        if (const ArmatureData::BoneTrack* track = anim != nullptr ? _boneTracks[i] : nullptr) {
+            float v[2];
+            if (!track->translate.empty()) {
+                Sample(track->translate, time, 2, v);
+                tx = v[0];
+                ty = v[1];
+            }
+            if (!track->rotate.empty()) {
+                Sample(track->rotate, time, 1, v);
+                rot = v[0];
+            }
+            if (!track->scale.empty()) {
+                Sample(track->scale, time, 2, v);
+                sx = v[0];
+                sy = v[1];
             }
         }
-        Transform& t = _bones[i]->transform();
-        t.SetLocalPosition({b.x + tx, b.y + ty, 0.0f});
-        t.SetLocalRotationZ(b.rotation + rot);
-        t.SetLocalScale({b.scaleX * sx, b.scaleY * sy, 1.0f});
+        _bones[i]->transform().SetLocalPose({b.x + tx, b.y + ty, 0.0f}, b.rotation + rot,
+                                            {b.scaleX * sx, b.scaleY * sy, 1.0f});
     }
     static const std::string kHidden;
     for (std::size_t s = 0; s < d.slots.size(); ++s) {
         const std::string* display = &d.slots[s].display;
         Color color = d.slots[s].color;
-        if (anim != nullptr) {
-            for (const auto& track : anim->slots) {
-                if (track.slot != static_cast<int>(s))
-                    continue;
-                if (const auto* k = StepKey(track.display, time))
-                    display = k->hide ? &kHidden : &k->display;
-                if (!track.color.empty()) {
-                    float v[4];
-                    Sample(track.color, time, 4, v);
-                    color = {v[0], v[1], v[2], v[3]};
-                }
-                break;
+        if (const ArmatureData::SlotTrack* track = anim != nullptr ? _slotTracks[s] : nullptr) {
+            if (const auto* k = StepKey(track->display, time))
+                display = k->hide ? &kHidden : &k->display;
+            if (!track->color.empty()) {
+                float v[4];
+                Sample(track->color, time, 4, v);
+                color = {v[0], v[1], v[2], v[3]};
             }
         }
         ShowDisplay(s, *display);

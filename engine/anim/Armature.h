@@ -105,6 +105,11 @@ private:
     std::unordered_map<const ArmatureData::Display*, Sprite> _sprites;
     ArmatureAnimationState _state;
     int _animation = -1;
+    // The playing animation's first track for each bone and slot (nullptr: none), found when it
+    // starts rather than looked for in every pose.
+    std::vector<const ArmatureData::BoneTrack*> _boneTracks;
+    std::vector<const ArmatureData::SlotTrack*> _slotTracks;
+    void FindTracks();
     Color _tint = Color::white();
     int _sortingOrder = 0;
     int _sortingLayer = 0;

@@ -45,14 +45,14 @@ void Transform::ClearTaggedChanges() {
     s_taggedChanges.push_back(this);
 }
 
-void Transform::MarkChanged() {
+void Transform::MarkChanged(std::uint32_t times) {
     _worldDirty = true;
     hasChanged = true;
-    ++_changeCount;
+    _changeCount += times;
     if (_toList) [[unlikely]]
         ListChange();
     for (Transform* child : _children)
-        child->MarkChanged();
+        child->MarkChanged(times);
 }
 
 const Transform::Affine& Transform::World() const {
@@ -92,6 +92,13 @@ const Transform::Affine& Transform::World() const {
     }
     _worldDirty = false;
     return _world;
+}
+
+void Transform::SetLocalPose(Vector3 position, float degrees, Vector3 scale) {
+    _localPosition = position;
+    _localRotation = degrees;
+    _localScale = scale;
+    MarkChanged(3);
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -31,6 +31,10 @@ public:
     /// The world scale as the product of the scales up the tree (exact without rotation).
     Vector3 lossyScale() const;
 
+    /// SetLocalPosition, SetLocalRotationZ and SetLocalScale in one: the same values, change
+    /// counts and flags as the three calls, with one walk of the children instead of three.
+    void SetLocalPose(Vector3 position, float degrees, Vector3 scale);
+
     /// Moves by a world-space offset.
     void Translate(Vector3 delta);
     /// Moves by an offset in the object's own axes (rotated, not scaled).
@@ -99,7 +103,8 @@ private:
         float z = 0, sz = 1, rot = 0, sx = 1, sy = 1;
     };
     const Affine& World() const;
-    void MarkChanged();
+    /// Marks this transform and its children changed, counting `times` changes.
+    void MarkChanged(std::uint32_t times = 1);
     void ListChange();
 
     Vector3 _localPosition{};

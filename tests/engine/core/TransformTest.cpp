@@ -114,3 +114,57 @@ TEST_F(TransformTest, TaggedTransformsAreListedOnceWhenTheyOrAnAncestorChange) {
     tagged.SetChangeTag(-1);
     EXPECT_TRUE(Transform::taggedChanges().empty());
 }
+
+TEST_F(TransformTest, SettingThePoseAtOnceChangesWhatTheThreeSettersChange) {
+    // Two trees alike, one posed with the three setters and one with SetLocalPose: every
+    // transform in them ends with the same values, world pose, change count and flags, and the
+    // tagged ones are listed alike.
+    struct Tree {
+        Transform* root;
+        Transform* child;
+        Transform* grandchild;
+    };
+    const auto make = [](const char* name) {
+        Transform& root = GameObject::Create(name)->transform();
+        Transform& child = GameObject::Create("child", &root)->transform();
+        Transform& grandchild = GameObject::Create("grandchild", &child)->transform();
+        child.SetLocalPosition({0.5f, 1.0f, 0.0f});
+        grandchild.SetLocalScale({2.0f, 1.0f, 1.0f});
+        return Tree{&root, &child, &grandchild};
+    };
+    Tree a = make("a"), b = make("b");
+    const Vector3 position{1.5f, -2.0f, 0.25f}, scale{1.5f, 0.5f, 1.0f};
+    for (Transform* t : {a.root, a.child, a.grandchild, b.root, b.child, b.grandchild})
+        t->hasChanged = false;
+
+    Transform::ClearTaggedChanges();
+    a.grandchild->SetChangeTag(0);
+    a.child->SetLocalPosition(position);
+    a.child->SetLocalRotationZ(35.0f);
+    a.child->SetLocalScale(scale);
+    const std::vector<Transform*> listedA = Transform::taggedChanges();
+    a.grandchild->SetChangeTag(-1);
+
+    Transform::ClearTaggedChanges();
+    b.grandchild->SetChangeTag(0);
+    b.child->SetLocalPose(position, 35.0f, scale);
+    EXPECT_EQ(listedA, std::vector<Transform*>{a.grandchild});
+    EXPECT_EQ(Transform::taggedChanges(), std::vector<Transform*>{b.grandchild});
+    b.grandchild->SetChangeTag(-1);
+
+    const Transform* as[] = {a.root, a.child, a.grandchild};
+    const Transform* bs[] = {b.root, b.child, b.grandchild};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(as[i]->changeCount(), bs[i]->changeCount());
+        EXPECT_EQ(as[i]->hasChanged, bs[i]->hasChanged);
+        EXPECT_EQ(as[i]->localPosition(), bs[i]->localPosition());
+        EXPECT_EQ(as[i]->localRotationZ(), bs[i]->localRotationZ());
+        EXPECT_EQ(as[i]->localScale(), bs[i]->localScale());
+        EXPECT_EQ(as[i]->position(), bs[i]->position());
+        EXPECT_EQ(as[i]->rotationZ(), bs[i]->rotationZ());
+        EXPECT_EQ(as[i]->lossyScale(), bs[i]->lossyScale());
+    }
+    EXPECT_FALSE(b.root->hasChanged);
+    EXPECT_TRUE(b.grandchild->hasChanged);
+}
