@@ -164,10 +164,10 @@ bool Animator::TryTransition() {
     if (current.clip >= 0)
         fraction = _stateTime / _controller->clips[static_cast<std::size_t>(current.clip)].duration;
     // Transitions out of the current state first, then those from any state, in file order.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const AnimatorTransition& t : _controller->transitions) {
-            if ((pass == 0 && t.from != _state) || (pass == 1 && t.from != -1))
-                continue;
+    for (const std::vector<int>* list : {&_controller->transitionsFrom[static_cast<std::size_t>(_state)],
+                                         &_controller->transitionsFrom.back()}) {
+        for (int index : *list) {
+            const AnimatorTransition& t = _controller->transitions[static_cast<std::size_t>(index)];
             if (t.hasExitTime && fraction < t.exitTime)
                 continue;
             bool pass_ = true;

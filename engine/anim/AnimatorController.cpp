@@ -299,6 +299,12 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::Parse(std:
                 c->transitions.push_back(std::move(t));
             }
         }
+        c->transitionsFrom.resize(c->states.size() + 1);
+        for (std::size_t i = 0; i < c->transitions.size(); ++i) {
+            const int from = c->transitions[i].from;
+            c->transitionsFrom[from < 0 ? c->states.size() : static_cast<std::size_t>(from)].push_back(
+                static_cast<int>(i));
+        }
     } catch (const Failure& f) {
         return R::Fail(source + ": " + f.message);
     } catch (const std::exception& e) {

@@ -84,6 +84,9 @@ struct AnimatorController {
     std::vector<AnimatorState> states;
     std::vector<AnimationClip> clips;
     std::vector<AnimatorTransition> transitions;
+    /// For each state, the transitions out of it (indices into transitions, in file order), and
+    /// last those from any state: what an animator looks through, made once by Parse.
+    std::vector<std::vector<int>> transitionsFrom;
     int defaultState = 0;
     bool unscaledTime = false;
 

@@ -122,6 +122,33 @@ TEST_F(AnimatorTest, TriggerFromAnyStateIsUsedUpAndExitTimeReturns) {
     EXPECT_FALSE(animator->IsInState("Hit"));
 }
 
+TEST_F(AnimatorTest, TransitionsOutOfTheStateComeBeforeThoseFromAnyStateThenGoInFileOrder) {
+    // Every transition waits for the same trigger, which the first to go uses up: from Idle the
+    // first transition out of Idle in the file goes, before a later one and before those from
+    // any state listed ahead of it; from A, which has none of its own, the first from any state.
+    auto c = AnimatorController::Parse(R"({
+      "parameters": [ {"name": "go", "type": "trigger"} ],
+      "defaultState": "Idle",
+      "states": [ {"name": "Idle"}, {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"} ],
+      "clips": {},
+      "transitions": [
+        {"from": "Any", "to": "B", "conditions": [ {"parameter": "go"} ]},
+        {"from": "Idle", "to": "A", "conditions": [ {"parameter": "go"} ]},
+        {"from": "Any", "to": "D", "conditions": [ {"parameter": "go"} ]},
+        {"from": "Idle", "to": "C", "conditions": [ {"parameter": "go"} ]}
+      ]
+    })",
+                                       "order.json");
+    ASSERT_TRUE(c.ok()) << c.error();
+    animator->SetController(c.value());
+    animator->SetTrigger("go");
+    Application::RunFrame();
+    EXPECT_TRUE(animator->IsInState("A"));
+    animator->SetTrigger("go");
+    Application::RunFrame();
+    EXPECT_TRUE(animator->IsInState("B"));
+}
+
 TEST_F(AnimatorTest, DisabledAnimatorHoldsItsStateAndPose) {
     animator->SetBool("shake", true);
     Seconds(0.1f);
