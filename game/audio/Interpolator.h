@@ -35,6 +35,11 @@ public:
     float Direction() const;
     /// Type None; start and target = the current value; both times 0.
     void Stop();
+    /// As Stop leaves it: type None, start and target the same, both times 0.
+    bool IsStopped() const {
+        return m_Type == CurveType::None && m_StartValue == m_TargetValue && m_StartTime == 0.0 &&
+               m_TargetTime == 0.0;
+    }
 
     CurveType InterpolateType() const { return m_Type; }
     float targetValue() const { return m_TargetValue; }

@@ -20,6 +20,14 @@ void SoundEmitter::Kill() {
     _paused = false;
 }
 
+bool SoundEmitter::AtRest() const {
+    if (_paused || soundDef || StopSoundInterpolateTime != 0.0f || !interpolateTo.IsStopped())
+        return false;
+    const engine::AudioSource* s = source.get();
+    return s == nullptr || (s->clip() == nullptr && !s->loop() && s->volume() == 1.0f && s->pitch() == 1.0f &&
+                            !s->isPlaying() && !s->isPaused());
+}
+
 void SoundEmitter::Pause() {
     _paused = true;
     if (engine::AudioSource* s = source.get())

@@ -32,6 +32,8 @@ public:
     /// Resets the voice: stopped, loop off, volume 1, pitch 1, no clip, no definition, no fade.
     /// A paused voice that is reset is no longer paused (it would otherwise never be reused).
     void Kill();
+    /// Whether Kill would change nothing: the voice is as Kill leaves it and nothing plays.
+    bool AtRest() const;
     void Pause();
     void Unpause();
 

@@ -130,7 +130,10 @@ void SoundSystem::Update() {
             if (s.volume() != 0.0f || e.paused())
                 continue;
         }
-        e.Kill();
+        // An idle voice was reset when it went idle: resetting it again each frame would only
+        // send the same settings to the platform's voice again.
+        if (!e.AtRest())
+            e.Kill();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/game/audio/AudioTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -219,6 +220,42 @@ TEST_F(SoundSystemTest, APausedVoiceSurvivesASceneChangeAndAnIdleOneIsReset) {
     EXPECT_EQ(paused->soundDef, kept);
     SoundSystem::UnpauseSound("Kept");
     EXPECT_TRUE(SoundSystem::isAnyPlaying("Kept"));
+}
+
+TEST_F(SoundSystemTest, AnIdleVoiceLeftOtherThanResetIsResetAtTheNextFrame) {
+    // A voice that went idle is reset once; one changed since (each thing a reset puts back, one
+    // at a time) is reset again at the next frame, and one left as reset keeps its state.
+    SoundSystem::SoundEmitter* voice = SoundSystem::StartSound(Def({.name = "Once"}));
+    ASSERT_NE(voice, nullptr);
+    const auto clip = voice->source->clip();
+    ASSERT_NE(clip, nullptr);
+    voice->source->Stop(); // its clip ended
+    Application::RunFrame();
+    ASSERT_EQ(voice->soundDef, nullptr);
+    ASSERT_EQ(voice->source->clip(), nullptr);
+    const struct {
+        const char* change;
+        std::function<void(SoundSystem::SoundEmitter&)> make;
+    } changes[] = {
+        {"a clip", [&](SoundSystem::SoundEmitter& e) { e.source->SetClip(clip); }},
+        {"a loop", [](SoundSystem::SoundEmitter& e) { e.source->SetLoop(true); }},
+        {"a volume", [](SoundSystem::SoundEmitter& e) { e.source->SetVolume(0.5f); }},
+        {"a pitch", [](SoundSystem::SoundEmitter& e) { e.source->SetPitch(2.0f); }},
+        {"a fade", [](SoundSystem::SoundEmitter& e) { e.interpolateTo.SetStartValue(0.3f, Curve::Linear); }},
+        {"a fade-out time", [](SoundSystem::SoundEmitter& e) { e.StopSoundInterpolateTime = 0.4f; }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make(*voice);
+        Application::RunFrame();
+        EXPECT_EQ(voice->source->clip(), nullptr);
+        EXPECT_FALSE(voice->source->loop());
+        EXPECT_EQ(voice->source->volume(), 1.0f);
+        EXPECT_EQ(voice->source->pitch(), 1.0f);
+        EXPECT_TRUE(voice->interpolateTo.IsStopped());
+        EXPECT_EQ(voice->StopSoundInterpolateTime, 0.0f);
+        EXPECT_FALSE(voice->playing());
+    }
 }
 
 TEST_F(SoundSystemTest, CutsByGroupAndByDefinitionReachOnlyTheirVoices) {
