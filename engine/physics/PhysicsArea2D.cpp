@@ -100,19 +100,12 @@ std::optional<RaycastHit2D> PhysicsArea2D::Raycast(Vector2 origin, Vector2 direc
         return (mask & e.layerBit) != 0 && (hitTriggers || !e.trigger);
     };
 
-    if (world->queriesStartInColliders) {
-        for (int i = 0; i < _count; ++i) {
-            const Entry& e = _entries[static_cast<std::size_t>(i)];
-            // (A shape holds the point only if its box does.)
-            if (p1.x < e.left || p1.x > e.right || p1.y < e.bottom || p1.y > e.top)
-                continue;
-            if (accepts(e) && e.fixture->TestPoint(p1))
-                return RaycastHit2D{e.collider, origin, -dir, 0.0f, 0.0f};
-        }
-    }
-    if (reach <= 0.0f)
-        return std::nullopt;
-
+    // One pass over the gathered shapes, in the world's order, asks both of the world's
+    // questions: whether a shape holds the start (the first that does is the answer, whatever
+    // the ray meets), and where the ray meets the shapes, cut at the nearest hit so far (an
+    // equally near one later in the order wins). A shape off the ray's box is neither.
+    const bool startInside = world->queriesStartInColliders;
+    bool casting = reach > 0.0f;
     const Entry* found = nullptr;
     b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
     b2RayCastInput input;
@@ -121,9 +114,13 @@ std::optional<RaycastHit2D> PhysicsArea2D::Raycast(Vector2 origin, Vector2 direc
     input.maxFraction = 1.0f;
     for (int i = 0; i < _count; ++i) {
         const Entry& e = _entries[static_cast<std::size_t>(i)];
-        // Shapes off the ray's box cannot be hit; the rest are asked as the world asks them, with
-        // the ray cut at the nearest hit so far (an equally near one later in the order wins).
         if (e.right < left || e.left > right || e.top < bottom || e.bottom > top || !accepts(e))
+            continue;
+        // (A shape holds the point only if its box does.)
+        if (startInside && p1.x >= e.left && p1.x <= e.right && p1.y >= e.bottom && p1.y <= e.top &&
+            e.fixture->TestPoint(p1))
+            return RaycastHit2D{e.collider, origin, -dir, 0.0f, 0.0f};
+        if (!casting)
             continue;
         b2RayCastOutput output;
         if (!e.fixture->RayCast(&output, input, 0))
@@ -132,8 +129,10 @@ std::optional<RaycastHit2D> PhysicsArea2D::Raycast(Vector2 origin, Vector2 direc
         point = (1.0f - output.fraction) * p1 + output.fraction * p2;
         normal = output.normal;
         input.maxFraction = output.fraction;
-        if (output.fraction == 0.0f)
-            break; // the world's walk stops at a hit at the start
+        // The world's walk stops at a hit at the start; a shape holding the start still wins.
+        casting = output.fraction != 0.0f;
+        if (!casting && !startInside)
+            break;
     }
     if (found == nullptr)
         return std::nullopt;
