@@ -96,6 +96,11 @@ void FirebaseManager::OnDestroy() {
         _waiterToken->Dispose();
     // The game quits (or the manager goes): no sign-in is tried again.
     ResetRetry();
+    // The start-up wired this manager to the progress events; they must not call it once gone.
+    const void* self = static_cast<const ICloudLoginManager*>(this);
+    ProgressManager::OnLastTimeChanged.RemoveAll(self);
+    ProgressManager::OnDataChanged.RemoveAll(self);
+    ProgressManager::OnDataPartChanged.RemoveAll(self);
     if (instance.get() == this) {
         instance.reset();
         ICloudLoginManager::SetLookup({});

@@ -405,6 +405,62 @@ TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBa
     EXPECT_FALSE(ProgressManager::playerData().UserId.empty());
 }
 
+/// A phone's game service whose own sign-in has not answered yet.
+class UnansweredGameService final : public CustomSocialProviders::ISocialProvider {
+public:
+    bool IsReady() override { return false; }
+    std::optional<std::string> RetrieveSocialUserId() override { return std::nullopt; }
+    std::optional<std::string> RetrieveSocialUserName() override { return std::nullopt; }
+};
+
+/// Where the start-up waits when the cloud login manager is destroyed on its own.
+struct ManagerGoneCase {
+    const char* name;
+    bool serviceAnswers; ///< false: the start-up still waits for the game service
+};
+
+void PrintTo(const ManagerGoneCase& c, std::ostream* os) { *os << c.name; }
+
+class FirebaseManagerGoneTest : public FirebaseManagerTest,
+                                public ::testing::WithParamInterface<ManagerGoneCase> {};
+
+TEST_P(FirebaseManagerGoneTest, AManagerDestroyedDuringTheStartUpEndsItsSignInAndIsNeverCalledAgain) {
+    engine::LogCapture log;
+    FirebaseManager* manager = FirebaseManager::EnsureForCloud();
+    ASSERT_NE(manager, nullptr);
+    if (GetParam().serviceAnswers)
+        DesktopSocialProvider::requestedId = "Gone-1";
+    else
+        manager->SetSocialProvider(std::make_unique<UnansweredGameService>());
+    auto* init =
+        engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    bool completed = false;
+    Zorv::InnerCore::GameInitManager::onCompleteAuthorization.Add([&] { completed = true; });
+    engine::Application::RunFrames(3);
+    ASSERT_EQ(manager->loginStatus(), LoginStatus::Loading);
+    EXPECT_EQ(manager->signInInFlight(), GetParam().serviceAnswers);
+
+    engine::Object::DestroyImmediate(&manager->gameObject());
+    ASSERT_FALSE(FirebaseManager::instance);
+    ASSERT_TRUE(FramesUntil([&] { return init->sequenceFinished(); }, 10));
+    EXPECT_TRUE(completed) << "the start-up finishes on the local progress";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the cloud login manager is gone"));
+    // Progress changes after that reach no manager, and nothing goes to the cloud.
+    ProgressManager::AddCoins(3);
+    ProgressManager::SaveAll(true);
+    engine::Application::RunFrames(60);
+    FramesUntil(Idle);
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 3);
+    EXPECT_EQ(RequestsStartingWith("PUT /users/"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, FirebaseManagerGoneTest,
+                         ::testing::Values(ManagerGoneCase{"WaitingForTheGameService", false},
+                                           ManagerGoneCase{"WaitingForTheSignIn", true}),
+                         [](const ::testing::TestParamInfo<ManagerGoneCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 /// What the bad server in front of the real one does.
 enum class Misbehaviour {
     AccountsAnswerHtml,        ///< every account call: 200 with a web page
