@@ -172,8 +172,13 @@ bool FocusNavigator::Submit() {
 }
 
 void FocusNavigator::Update() {
-    if (!isCurrent())
+    if (!isCurrent()) {
+        // A navigator under another one (a menu under its pop-up) shows no focus, so that the
+        // screen has one focused look: the one the keys act on. It comes back when this acts again.
+        if (Button* b = _selected.get(); b != nullptr && b->isFocused())
+            b->SetFocused(false);
         return;
+    }
     EnsureSelection();
     int dx = 0;
     int dy = 0;

@@ -152,6 +152,36 @@ TEST_F(FocusNavigatorTest, OnlyTheNavigatorEnabledLastActsAndBackAndInterceptedM
     EXPECT_EQ(menuClicks, 1);
 }
 
+TEST_F(FocusNavigatorTest, OnlyTheActingNavigatorShowsAFocusedButton) {
+    int clicks = 0;
+    Transform& root = _canvasRect->transform();
+    RectTransform* menu = RectTransform::Create("Menu", &root);
+    RectTransform* panel = RectTransform::Create("Panel", &root);
+    for (RectTransform* r : {menu, panel}) {
+        r->SetAnchors({0, 0}, {1, 1});
+        r->SetSizeDelta({0, 0});
+    }
+    Button* menuButton = MakeButton(menu->transform(), {-100, 0}, "MenuButton", &clicks);
+    Button* panelButton = MakeButton(panel->transform(), {100, 0}, "PanelButton", &clicks);
+    menu->gameObject().AddComponent<FocusNavigator>();
+    panel->gameObject().AddComponent<FocusNavigator>();
+    panel->gameObject().SetActive(false);
+    Layout();
+    Application::RunFrame();
+    EXPECT_TRUE(menuButton->isFocused());
+
+    // A pop-up opens over the menu: its button is the one focused on screen.
+    panel->gameObject().SetActive(true);
+    Application::RunFrame();
+    EXPECT_TRUE(panelButton->isFocused());
+    EXPECT_FALSE(menuButton->isFocused()) << "the menu under the pop-up shows no focus";
+    // It closes: the menu's focus is back where it was.
+    panel->gameObject().SetActive(false);
+    Application::RunFrame();
+    EXPECT_TRUE(menuButton->isFocused());
+    EXPECT_FALSE(panelButton->isFocused());
+}
+
 TEST_F(FocusNavigatorTest, AButtonShowsThePictureOfItsState) {
     auto solid = [](Color32 c, const char* name) {
         const std::vector<Color32> pixels(4, c);
