@@ -458,9 +458,10 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
     Centred(a, "Name", {120.0f, 170.0f}, {560.0f, 100.0f}, 72, "PawBolt");
     Centred(a, "Made", {0.0f, 60.0f}, {900.0f, 60.0f}, 40, "A cat, a city and a very long run.");
     Centred(a, "By", {0.0f, 5.0f}, {900.0f, 60.0f}, 36, "Made by Zorv Games");
-    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -82.0f}, {380.0f, 110.0f}, 46);
+    // Letters a size under the other buttons': "OUR GAMES" keeps a margin inside its button.
+    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -90.0f}, {380.0f, 110.0f}, 40);
     rate->BindOperation(*screen, "OnClickRateUs");
-    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -82.0f}, {380.0f, 110.0f}, 46);
+    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -90.0f}, {380.0f, 110.0f}, 40);
     maker->BindOperation(*screen, "GoToZorv");
     about->gameObject().SetActive(false);
 
