@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -33,6 +34,18 @@ Vector2 Centre(const Button& b) {
         return rt->screenRect().center();
     const Vector3 p = b.transform().position();
     return {p.x, p.y};
+}
+
+/// The grid layout a button is an entry of, or nullptr.
+const GridLayoutGroup* GridOf(const Button& b) {
+    const Transform* parent = b.transform().parent();
+    return parent != nullptr ? parent->gameObject().GetComponent<GridLayoutGroup>() : nullptr;
+}
+
+/// Half the button's height on screen (0 without a rectangle).
+float HalfHeight(const Button& b) {
+    const auto* rt = b.GetComponent<RectTransform>();
+    return rt != nullptr ? rt->screenRect().height / 2 : 0.0f;
 }
 
 } // namespace
@@ -119,6 +132,10 @@ bool FocusNavigator::Move(int dx, int dy) {
     Collect(transform());
     const Vector2 origin = Centre(*from);
     const Vector2 dir{static_cast<float>(dx), static_cast<float>(dy)};
+    // In a grid a sideways move stays in its row, as at the ends of full rows: a short last row
+    // that sits in the middle would otherwise lead from its ends to the row above.
+    const GridLayoutGroup* grid = dy == 0 ? GridOf(*from) : nullptr;
+    const float rowHalf = HalfHeight(*from);
     // Buttons within 45 degrees of the direction come first; the others only when none is.
     Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
@@ -127,6 +144,8 @@ bool FocusNavigator::Move(int dx, int dy) {
         if (b == from)
             continue;
         const Vector2 d = Centre(*b) - origin;
+        if (grid != nullptr && GridOf(*b) == grid && std::abs(d.y) >= rowHalf)
+            continue; // another row of the same grid
         const float along = d.x * dir.x + d.y * dir.y;
         const float across = std::abs(d.x * dir.y - d.y * dir.x);
         if (along <= 1.0f)
@@ -153,8 +172,13 @@ bool FocusNavigator::Submit() {
 }
 
 void FocusNavigator::Update() {
-    if (!isCurrent())
+    if (!isCurrent()) {
+        // A navigator under another one (a menu under its pop-up) shows no focus, so that the
+        // screen has one focused look: the one the keys act on. It comes back when this acts again.
+        if (Button* b = _selected.get(); b != nullptr && b->isFocused())
+            b->SetFocused(false);
         return;
+    }
     EnsureSelection();
     int dx = 0;
     int dy = 0;

@@ -19,7 +19,8 @@ class Transform;
 /// game-pad B raise onBack. The focused button shows its focused look (Button::SetFocused).
 ///
 /// Several navigators may be enabled at once (a menu, and a panel opened over it): only the one
-/// enabled last acts, until it is disabled or destroyed. Buttons under a disabled canvas, an
+/// enabled last acts, until it is disabled or destroyed, and only its focused button shows the
+/// focused look (the others' come back when they act again). Buttons under a disabled canvas, an
 /// inactive object, or that are not interactable or not navigable are skipped. Reads input in
 /// Update; allocates nothing per frame once its button list has grown. Main thread only.
 class FocusNavigator final : public Component {

@@ -1,5 +1,6 @@
 #include "game/app/GameInitManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "game/cloud/FirebaseManager.h"
 #include "game/player/ProgressManager.h"
@@ -71,38 +72,52 @@ std::string GameInitManager::CheckLoginStatus() const {
     }
 }
 
+ICloudLoginManager* GameInitManager::Cloud() const {
+    if (_usesCloudManager)
+        return _cloudManager.get();
+    return &ICloudLoginManager::Current();
+}
+
 engine::Routine GameInitManager::StartUp() {
     // With a cloud configured the real manager (and the cloud's Remote Config, which the progress
     // manager's first balance request uses) is in place before anything below; offline the
     // offline manager answers.
-    FirebaseManager::EnsureForCloud();
+    _cloudManager = FirebaseManager::EnsureForCloud();
+    _usesCloudManager = static_cast<bool>(_cloudManager);
     ProgressManager::Init();
-    ICloudLoginManager& cloud = ICloudLoginManager::Current();
+    ICloudLoginManager* cloud = Cloud();
     // The manager outlives this scene: a second start-up must not wire it twice.
-    ProgressManager::OnLastTimeChanged.Remove(&cloud, &ICloudLoginManager::OnLastTimeChanged);
-    ProgressManager::OnDataChanged.Remove(&cloud, &ICloudLoginManager::OnDataChanged);
-    ProgressManager::OnDataPartChanged.Remove(&cloud, &ICloudLoginManager::OnDataPartChanged);
-    ProgressManager::OnLastTimeChanged.Add(&cloud, &ICloudLoginManager::OnLastTimeChanged);
-    ProgressManager::OnDataChanged.Add(&cloud, &ICloudLoginManager::OnDataChanged);
-    ProgressManager::OnDataPartChanged.Add(&cloud, &ICloudLoginManager::OnDataPartChanged);
-    cloud.Init();
-    cloud.onCreateUser.Remove(&cloud, &ICloudLoginManager::OnNewUserCreated);
-    cloud.onUserSingIn.Remove(&cloud, &ICloudLoginManager::OnUserSingIn);
-    cloud.onPlayerData.Remove(&cloud, &ICloudLoginManager::OnPlayerData);
-    cloud.onCreateUser.Add(&cloud, &ICloudLoginManager::OnNewUserCreated);
-    cloud.onUserSingIn.Add(&cloud, &ICloudLoginManager::OnUserSingIn);
-    cloud.onPlayerData.Add(&cloud, &ICloudLoginManager::OnPlayerData);
-    cloud.SetLoginStatus(LoginStatus::Loading);
+    ProgressManager::OnLastTimeChanged.Remove(cloud, &ICloudLoginManager::OnLastTimeChanged);
+    ProgressManager::OnDataChanged.Remove(cloud, &ICloudLoginManager::OnDataChanged);
+    ProgressManager::OnDataPartChanged.Remove(cloud, &ICloudLoginManager::OnDataPartChanged);
+    ProgressManager::OnLastTimeChanged.Add(cloud, &ICloudLoginManager::OnLastTimeChanged);
+    ProgressManager::OnDataChanged.Add(cloud, &ICloudLoginManager::OnDataChanged);
+    ProgressManager::OnDataPartChanged.Add(cloud, &ICloudLoginManager::OnDataPartChanged);
+    cloud->Init();
+    cloud->onCreateUser.Remove(cloud, &ICloudLoginManager::OnNewUserCreated);
+    cloud->onUserSingIn.Remove(cloud, &ICloudLoginManager::OnUserSingIn);
+    cloud->onPlayerData.Remove(cloud, &ICloudLoginManager::OnPlayerData);
+    cloud->onCreateUser.Add(cloud, &ICloudLoginManager::OnNewUserCreated);
+    cloud->onUserSingIn.Add(cloud, &ICloudLoginManager::OnUserSingIn);
+    cloud->onPlayerData.Add(cloud, &ICloudLoginManager::OnPlayerData);
+    cloud->SetLoginStatus(LoginStatus::Loading);
     ShowLoading();
 
-    while (!cloud.IsSocialProviderReady())
+    // The manager is looked up again after every wait: should it be destroyed meanwhile, the
+    // sign-in part ends there and the start-up finishes on the local record, as offline.
+    while ((cloud = Cloud()) && !cloud->IsSocialProviderReady())
         co_await engine::WaitForSeconds{SOCIAL_POLL_SECONDS};
-    cloud.SignIn(cloud.GetSocialUserId());
+    if (cloud)
+        cloud->SignIn(cloud->GetSocialUserId());
 
-    while (cloud.loginStatus() != LoginStatus::Complete && cloud.IsInternetConnected()) {
+    while ((cloud = Cloud()) && cloud->loginStatus() != LoginStatus::Complete &&
+           cloud->IsInternetConnected()) {
         co_await engine::NextFrame{};
         SetText(CheckLoginStatus(), false);
     }
+    if (!cloud)
+        engine::Log::Warning("[GameInitManager] the cloud login manager is gone; the start-up goes on "
+                             "with the local progress");
 
     const std::string& name = ProgressManager::playerData().UserName;
     if (!name.empty())

@@ -12,6 +12,11 @@ namespace engine {
 class Text;
 } // namespace engine
 
+namespace ZorvGames::PlayerSystem::Firebase {
+class FirebaseManager;
+class ICloudLoginManager;
+} // namespace ZorvGames::PlayerSystem::Firebase
+
 namespace Zorv::InnerCore {
 
 /// The start-up sequence: loads the local progress, wires the cloud login manager to the
@@ -53,12 +58,18 @@ private:
     engine::Routine StartUp();
     engine::Routine ShowQueuedTexts(std::string text);
     const std::string& ShownText() const;
+    /// The manager the sequence started with; null once the cloud's manager has been destroyed.
+    ZorvGames::PlayerSystem::Firebase::ICloudLoginManager* Cloud() const;
 
     std::deque<std::string> _textQueue;
     int _count = 0;
     engine::RoutineHandle _textRoutine;
     bool _started = false;
     bool _finished = false;
+    /// The cloud's manager when one was made for the start-up (a Ref: empty once it is
+    /// destroyed); otherwise the process's manager in use is taken.
+    engine::Ref<ZorvGames::PlayerSystem::Firebase::FirebaseManager> _cloudManager;
+    bool _usesCloudManager = false;
 };
 
 } // namespace Zorv::InnerCore

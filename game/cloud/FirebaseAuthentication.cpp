@@ -168,20 +168,35 @@ void FirebaseAuthentication::LinkWithCredential(const Credential& credential, co
     const FirebaseUser* held = User();
     if (!held)
         return;
-    Call(
-        _settings.accountsBase + "/v1/accounts:signUp",
-        {{"idToken", held->idToken},
-         {"email", credential.email},
-         {"password", credential.password},
-         {"returnSecureToken", true}},
-        operation,
-        [this, onComplete](const engine::Json& answer) {
-            SetCurrent(UserFrom(answer));
-            _user = _current;
-            if (onComplete)
-                onComplete();
-        },
-        onError);
+    auto link = [this, credential, operation, onComplete, onError] {
+        const FirebaseUser* account = User();
+        if (!account) {
+            if (onError)
+                onError(std::string("no account to link"));
+            return;
+        }
+        Call(
+            _settings.accountsBase + "/v1/accounts:signUp",
+            {{"idToken", account->idToken},
+             {"email", credential.email},
+             {"password", credential.password},
+             {"returnSecureToken", true}},
+            operation,
+            [this, onComplete](const engine::Json& answer) {
+                SetCurrent(UserFrom(answer));
+                _user = _current;
+                if (onComplete)
+                    onComplete();
+            },
+            onError);
+    };
+    // A link tried again long after the account was made would send an expired token, which the
+    // service refuses as if the account were lost.
+    if (engine::Time::realtimeSinceStartup() < held->refreshAt || !_current ||
+        _current->UserId != held->UserId)
+        link();
+    else
+        Refresh(link, onError);
 }
 
 void FirebaseAuthentication::OnSignIn(const std::optional<FirebaseUser>& user, const std::string&,
@@ -214,19 +229,28 @@ void FirebaseAuthentication::AuthStateChanged() {
         engine::Log::Info("Signed in " + currentId);
 }
 
-void FirebaseAuthentication::RefreshIdToken(std::function<void(bool)> onDone) {
+void FirebaseAuthentication::Refresh(Callback onRefreshed, ErrorCallback onError) {
     if (!_current || _current->refreshToken.empty()) {
-        if (onDone)
-            onDone(false);
+        if (onError)
+            onError(std::string("no account to refresh"));
         return;
     }
     Call(
         _settings.tokenBase + "/v1/token",
         {{"grant_type", "refresh_token"}, {"refresh_token", _current->refreshToken}}, "Refresh Token",
-        [this, onDone](const engine::Json& answer) {
+        [this, onRefreshed](const engine::Json& answer) {
             FirebaseUser user = UserFrom(answer);
             user.Email = _current ? _current->Email : "";
             SetCurrent(std::move(user));
+            if (onRefreshed)
+                onRefreshed();
+        },
+        std::move(onError));
+}
+
+void FirebaseAuthentication::RefreshIdToken(std::function<void(bool)> onDone) {
+    Refresh(
+        [onDone] {
             if (onDone)
                 onDone(true);
         },
@@ -234,6 +258,30 @@ void FirebaseAuthentication::RefreshIdToken(std::function<void(bool)> onDone) {
             if (onDone)
                 onDone(false);
         });
+}
+
+bool FirebaseAuthentication::HoldsUnlinkedAccount() {
+    const FirebaseUser* held = User();
+    return held && !held->UserId.empty() && held->Email.empty();
+}
+
+void FirebaseAuthentication::ForgetUser() {
+    if (_current || _user)
+        engine::Log::Info("Signed out " + (_user ? _user->UserId : _current->UserId));
+    _current.reset();
+    _user.reset();
+}
+
+bool FirebaseAuthentication::IsAccountRefused(const std::optional<std::string>& error) {
+    if (!error)
+        return false;
+    // The code stands first; some answers add " : " and a detail.
+    const std::string code = error->substr(0, error->find(' '));
+    for (const char* refused : {"USER_NOT_FOUND", "USER_DISABLED", "INVALID_ID_TOKEN", "TOKEN_EXPIRED",
+                                "INVALID_REFRESH_TOKEN", "CREDENTIAL_TOO_OLD_LOGIN_AGAIN"})
+        if (code == refused)
+            return true;
+    return false;
 }
 
 void FirebaseAuthentication::GetIdToken(std::function<void(const std::string&)> onToken) {

@@ -72,12 +72,22 @@ public:
     void SignInAnonymous(Callback onComplete, ErrorCallback onError);
     void SignInByUserId(const std::string& userId, Callback onComplete, ErrorCallback onError);
     void LinkByUserId(const std::string& userId, Callback onComplete, ErrorCallback onError);
-    /// With no held account nothing happens and neither callback runs.
+    /// With no held account nothing happens and neither callback runs. An ID token about to
+    /// expire is refreshed first; a refresh that fails ends in onError with its reason.
     void LinkWithCredential(const Credential& credential, const std::string& operation, Callback onComplete,
                             ErrorCallback onError);
 
     /// "Guest_" and the id's first six characters (the whole id when shorter).
     static std::string GetGuestName(const std::string& userId);
+
+    /// Whether the held account is an anonymous one that no credential reaches yet: a sign-in
+    /// that failed at the link carries on with it instead of making another account.
+    bool HoldsUnlinkedAccount();
+    /// Forgets the held account and its tokens (the service refused them, or the account is gone).
+    void ForgetUser();
+    /// Whether an error text from the service says that the held account is gone or that its
+    /// tokens are no longer taken ("USER_NOT_FOUND", "INVALID_ID_TOKEN", ...).
+    static bool IsAccountRefused(const std::optional<std::string>& error);
 
     /// Calls back with a usable ID token of the current account, refreshing it first when it is
     /// about to expire; with an empty text when there is no account or the refresh failed.
@@ -90,6 +100,8 @@ private:
     /// `expected`: failures that are an answer, not a fault (logged as information).
     void Call(const std::string& url, engine::Json body, const std::string& operation, Success onSuccess,
               ErrorCallback onError, FirebaseExtensions::ExpectedFailure expected = {});
+    /// Exchanges the refresh token for a new ID token; onError gets the service's reason.
+    void Refresh(Callback onRefreshed, ErrorCallback onError);
     void OnSignIn(const std::optional<FirebaseUser>& user, const std::string& usedIdForCredentials,
                   const Callback& onComplete);
     /// The service's current account changed.

@@ -96,6 +96,11 @@ void FirebaseManager::OnDestroy() {
         _waiterToken->Dispose();
     // The game quits (or the manager goes): no sign-in is tried again.
     ResetRetry();
+    // The start-up wired this manager to the progress events; they must not call it once gone.
+    const void* self = static_cast<const ICloudLoginManager*>(this);
+    ProgressManager::OnLastTimeChanged.RemoveAll(self);
+    ProgressManager::OnDataChanged.RemoveAll(self);
+    ProgressManager::OnDataPartChanged.RemoveAll(self);
     if (instance.get() == this) {
         instance.reset();
         ICloudLoginManager::SetLookup({});
@@ -208,20 +213,33 @@ void FirebaseManager::SignIn(const std::string& SignInUserId) {
         [self, SignInUserId](const std::optional<std::string>&) {
             if (!self)
                 return;
-            engine::Log::Info(" Signing Anounymously with : "); // the id stays out of the log
-            self->Auth().SignInAnonymous(
-                [self, SignInUserId] {
-                    if (self)
-                        self->StartRoutine(self->LinkingRoutine(SignInUserId));
-                },
-                [self](const std::optional<std::string>& error) {
-                    if (self)
-                        self->ReportSignInFailure(error);
-                });
+            // An earlier attempt made an anonymous account and failed to link it: linking that
+            // one again leaves no account behind on the server for every passing fault.
+            if (self->Auth().HoldsUnlinkedAccount()) {
+                engine::Log::Info("[GameManager] linking the anonymous account made before, " +
+                                  self->Auth().User()->UserId);
+                self->StartRoutine(self->LinkingRoutine(SignInUserId, false));
+                return;
+            }
+            self->SignInAnonymouslyAndLink(SignInUserId);
         });
 }
 
-engine::Routine FirebaseManager::LinkingRoutine(std::string userId) {
+void FirebaseManager::SignInAnonymouslyAndLink(const std::string& userId) {
+    engine::Log::Info(" Signing Anounymously with : "); // the id stays out of the log
+    engine::Ref<FirebaseManager> self = this;
+    Auth().SignInAnonymous(
+        [self, userId] {
+            if (self)
+                self->StartRoutine(self->LinkingRoutine(userId, true));
+        },
+        [self](const std::optional<std::string>& error) {
+            if (self)
+                self->ReportSignInFailure(error);
+        });
+}
+
+engine::Routine FirebaseManager::LinkingRoutine(std::string userId, bool madeNow) {
     if (userId.empty()) {
         _signInInFlight = false; // signed in anonymously, with nothing to link to
         co_return;
@@ -236,9 +254,19 @@ engine::Routine FirebaseManager::LinkingRoutine(std::string userId) {
                 if (self)
                     self->CheckAccount(userId);
             },
-            [self](const std::optional<std::string>& error) {
-                if (self)
-                    self->ReportSignInFailure(error);
+            [self, userId, madeNow](const std::optional<std::string>& error) {
+                if (!self)
+                    return;
+                if (!madeNow && FirebaseAuthentication::IsAccountRefused(error)) {
+                    // The account made before is gone, or its tokens are refused: only now
+                    // is another one made.
+                    engine::Log::Info("[GameManager] the anonymous account made before is refused; "
+                                      "making a new one");
+                    self->Auth().ForgetUser();
+                    self->SignInAnonymouslyAndLink(userId);
+                    return;
+                }
+                self->ReportSignInFailure(error);
             });
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(" Error when Linking ") + typeid(e).name() + " " + e.what());

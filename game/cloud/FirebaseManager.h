@@ -126,7 +126,11 @@ private:
     engine::Routine RetryRoutine(float seconds);
     void CompleteAuthorization();
     void RequestUpload(const ZorvGames::InnerPlayer::PlayerData& data);
-    engine::Routine LinkingRoutine(std::string userId);
+    /// Makes an anonymous account and links it to the id's credential.
+    void SignInAnonymouslyAndLink(const std::string& userId);
+    /// Links the held anonymous account; `madeNow`: it was made by this attempt (else by an
+    /// earlier one, and a refusal of it makes a new one).
+    engine::Routine LinkingRoutine(std::string userId, bool madeNow);
     engine::Routine UpdatePlayerDataRoutine();
     engine::Routine ConnectionWaiter(std::shared_ptr<Utilities::IDisposableObject> token);
     void OnWriteDone(const std::string& path, bool ok);

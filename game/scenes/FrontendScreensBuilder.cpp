@@ -106,14 +106,15 @@ ShopScreen* BuildShop(Transform& root, FrontendUIController& controller) {
     item->rectTransform()->SetPivot(kCentre);
     Transform& it = item->transform();
     Centred(it, "Caption", {0.0f, 262.0f}, {640.0f, 80.0f}, 56, "FREE COINS");
-    Image* look = CentredImage(it, "Look", "ui/shop_video.svg", {0.0f, 90.0f}, {260.0f, 260.0f});
-    RectTransform* reward = MenuKit::MakeRect(it, "Reward", kCentre, {0.0f, -80.0f}, {360.0f, 90.0f});
+    // The look, the reward and the videos line stand clear of the button below them.
+    Image* look = CentredImage(it, "Look", "ui/shop_video.svg", {0.0f, 105.0f}, {220.0f, 220.0f});
+    RectTransform* reward = MenuKit::MakeRect(it, "Reward", kCentre, {0.0f, -55.0f}, {360.0f, 90.0f});
     reward->SetPivot(kCentre);
     MenuKit::MakeImage(reward->transform(), "Coin", "ui/coin.svg", {0.0f, 0.5f}, {20.0f, 0.0f},
                        {80.0f, 80.0f});
     MenuKit::MakeLabel(reward->transform(), "Amount", {1.0f, 0.5f}, {-10.0f, 0.0f}, {240.0f, 90.0f}, 64,
                        TextAnchor::MiddleLeft, "+" + std::to_string(kFreeCoinsReward));
-    Text* left = Centred(it, "VideosLeft", {0.0f, -150.0f}, {640.0f, 50.0f}, 34, "");
+    Text* left = Centred(it, "VideosLeft", {0.0f, -128.0f}, {640.0f, 50.0f}, 34, "");
 
     // The mask: what can be pressed on the shop; it goes while a video is asked for and shown.
     // Made after the item, so that the item's button draws over the item's panel.
@@ -457,9 +458,10 @@ FrontendPopUpScreen* BuildPopUp(Transform& root) {
     Centred(a, "Name", {120.0f, 170.0f}, {560.0f, 100.0f}, 72, "PawBolt");
     Centred(a, "Made", {0.0f, 60.0f}, {900.0f, 60.0f}, 40, "A cat, a city and a very long run.");
     Centred(a, "By", {0.0f, 5.0f}, {900.0f, 60.0f}, 36, "Made by Zorv Games");
-    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -82.0f}, {380.0f, 110.0f}, 46);
+    // Letters a size under the other buttons': "OUR GAMES" keeps a margin inside its button.
+    Button* rate = CentredButton(a, "RateUsButton", "RATE US", {-220.0f, -90.0f}, {380.0f, 110.0f}, 40);
     rate->BindOperation(*screen, "OnClickRateUs");
-    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -82.0f}, {380.0f, 110.0f}, 46);
+    Button* maker = CentredButton(a, "MakerPageButton", "OUR GAMES", {220.0f, -90.0f}, {380.0f, 110.0f}, 40);
     maker->BindOperation(*screen, "GoToZorv");
     about->gameObject().SetActive(false);
 

@@ -4,6 +4,8 @@
 #include "engine/ui/Button.h"
 #include "tests/engine/ui/UITestSupport.h"
 
+#include <utility>
+
 using namespace engine;
 
 namespace {
@@ -17,6 +19,17 @@ protected:
         auto* b = image->gameObject().AddComponent<Button>();
         b->onClick.Add([clicks] { ++*clicks; });
         return b;
+    }
+    /// Two layers over the whole canvas: a menu, and a panel over it.
+    std::pair<RectTransform*, RectTransform*> MenuAndPanel() {
+        Transform& root = _canvasRect->transform();
+        RectTransform* menu = RectTransform::Create("Menu", &root);
+        RectTransform* panel = RectTransform::Create("Panel", &root);
+        for (RectTransform* r : {menu, panel}) {
+            r->SetAnchors({0, 0}, {1, 1});
+            r->SetSizeDelta({0, 0});
+        }
+        return {menu, panel};
     }
     static void Key(KeyCode key) {
         Input::InjectKey(key, true);
@@ -109,13 +122,7 @@ TEST_F(FocusNavigatorTest, SkipsButtonsThatCannotBeUsedAndFallsBackWhenTheFocuse
 TEST_F(FocusNavigatorTest, OnlyTheNavigatorEnabledLastActsAndBackAndInterceptedMovesReachItsListeners) {
     int menuClicks = 0;
     int panelClicks = 0;
-    Transform& root = _canvasRect->transform();
-    RectTransform* menu = RectTransform::Create("Menu", &root);
-    RectTransform* panel = RectTransform::Create("Panel", &root);
-    for (RectTransform* r : {menu, panel}) {
-        r->SetAnchors({0, 0}, {1, 1});
-        r->SetSizeDelta({0, 0});
-    }
+    auto [menu, panel] = MenuAndPanel();
     Button* menuButton = MakeButton(menu->transform(), {-100, 0}, "MenuButton", &menuClicks);
     Button* panelButton = MakeButton(panel->transform(), {100, 0}, "PanelButton", &panelClicks);
     auto* menuNav = menu->gameObject().AddComponent<FocusNavigator>();
@@ -150,6 +157,30 @@ TEST_F(FocusNavigatorTest, OnlyTheNavigatorEnabledLastActsAndBackAndInterceptedM
     EXPECT_TRUE(menuNav->isCurrent());
     EXPECT_EQ(menuNav->selected(), menuButton);
     EXPECT_EQ(menuClicks, 1);
+}
+
+TEST_F(FocusNavigatorTest, OnlyTheActingNavigatorShowsAFocusedButton) {
+    int clicks = 0;
+    auto [menu, panel] = MenuAndPanel();
+    Button* menuButton = MakeButton(menu->transform(), {-100, 0}, "MenuButton", &clicks);
+    Button* panelButton = MakeButton(panel->transform(), {100, 0}, "PanelButton", &clicks);
+    menu->gameObject().AddComponent<FocusNavigator>();
+    panel->gameObject().AddComponent<FocusNavigator>();
+    panel->gameObject().SetActive(false);
+    Layout();
+    Application::RunFrame();
+    EXPECT_TRUE(menuButton->isFocused());
+
+    // A pop-up opens over the menu: its button is the one focused on screen.
+    panel->gameObject().SetActive(true);
+    Application::RunFrame();
+    EXPECT_TRUE(panelButton->isFocused());
+    EXPECT_FALSE(menuButton->isFocused()) << "the menu under the pop-up shows no focus";
+    // It closes: the menu's focus is back where it was.
+    panel->gameObject().SetActive(false);
+    Application::RunFrame();
+    EXPECT_TRUE(menuButton->isFocused());
+    EXPECT_FALSE(panelButton->isFocused());
 }
 
 TEST_F(FocusNavigatorTest, AButtonShowsThePictureOfItsState) {

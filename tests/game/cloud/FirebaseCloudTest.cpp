@@ -417,4 +417,28 @@ TEST_F(FirebaseTokenLifetimeTest, TheIdTokenIsRefreshedBeforeItExpires) {
     EXPECT_EQ(*text, R"({"Sessions":2})");
 }
 
+TEST_F(FirebaseTokenLifetimeTest, ALinkTriedAgainAnHourLaterKeepsTheAnonymousAccount) {
+    auto auth = MakeAuth();
+    bool anonymous = false;
+    auth->SignInAnonymous([&] { anonymous = true; }, [](const auto& e) { FAIL() << e.value_or("?"); });
+    ASSERT_TRUE(RunFramesUntil([&] { return anonymous; }));
+    EXPECT_TRUE(auth->User()->Email.empty()) << "an anonymous account";
+    const std::string account = auth->User()->UserId;
+    const double madeAt = engine::Time::realtimeSinceStartup();
+
+    // The first link failed (a passing fault); the next one comes when the ID token is dead.
+    while (engine::Time::realtimeSinceStartup() < madeAt + 62 * 60)
+        engine::Application::RunFrame();
+    _clockOffsetMs = 62 * 60 * 1000;
+    std::optional<std::string> error;
+    bool linked = false;
+    auth->LinkByUserId(
+        "late-linker-1", [&] { linked = true; }, [&](const auto& e) { error = e.value_or("no reason"); });
+    ASSERT_TRUE(RunFramesUntil([&] { return linked || error.has_value(); }));
+    EXPECT_TRUE(linked) << error.value_or("");
+    ASSERT_NE(auth->User(), nullptr);
+    EXPECT_EQ(auth->User()->UserId, account);
+    EXPECT_EQ(auth->User()->Email, "late-linker-1@players.pawbolt.example");
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/player/ProgressManager.h"
 #include "game/remote_config/RemoteConfigService.h"
 #include "server/PawboltServer.h"
+#include "server/core/Storage.h"
 #include "tests/support/EngineTest.h"
 
 #include <algorithm>
@@ -404,6 +405,62 @@ TEST_F(FirebaseManagerTest, WithoutAConnectionTheSignInWaitsAndRunsWhenItComesBa
     EXPECT_FALSE(ProgressManager::playerData().UserId.empty());
 }
 
+/// A phone's game service whose own sign-in has not answered yet.
+class UnansweredGameService final : public CustomSocialProviders::ISocialProvider {
+public:
+    bool IsReady() override { return false; }
+    std::optional<std::string> RetrieveSocialUserId() override { return std::nullopt; }
+    std::optional<std::string> RetrieveSocialUserName() override { return std::nullopt; }
+};
+
+/// Where the start-up waits when the cloud login manager is destroyed on its own.
+struct ManagerGoneCase {
+    const char* name;
+    bool serviceAnswers; ///< false: the start-up still waits for the game service
+};
+
+void PrintTo(const ManagerGoneCase& c, std::ostream* os) { *os << c.name; }
+
+class FirebaseManagerGoneTest : public FirebaseManagerTest,
+                                public ::testing::WithParamInterface<ManagerGoneCase> {};
+
+TEST_P(FirebaseManagerGoneTest, AManagerDestroyedDuringTheStartUpEndsItsSignInAndIsNeverCalledAgain) {
+    engine::LogCapture log;
+    FirebaseManager* manager = FirebaseManager::EnsureForCloud();
+    ASSERT_NE(manager, nullptr);
+    if (GetParam().serviceAnswers)
+        DesktopSocialProvider::requestedId = "Gone-1";
+    else
+        manager->SetSocialProvider(std::make_unique<UnansweredGameService>());
+    auto* init =
+        engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+    bool completed = false;
+    Zorv::InnerCore::GameInitManager::onCompleteAuthorization.Add([&] { completed = true; });
+    engine::Application::RunFrames(3);
+    ASSERT_EQ(manager->loginStatus(), LoginStatus::Loading);
+    EXPECT_EQ(manager->signInInFlight(), GetParam().serviceAnswers);
+
+    engine::Object::DestroyImmediate(&manager->gameObject());
+    ASSERT_FALSE(FirebaseManager::instance);
+    ASSERT_TRUE(FramesUntil([&] { return init->sequenceFinished(); }, 10));
+    EXPECT_TRUE(completed) << "the start-up finishes on the local progress";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the cloud login manager is gone"));
+    // Progress changes after that reach no manager, and nothing goes to the cloud.
+    ProgressManager::AddCoins(3);
+    ProgressManager::SaveAll(true);
+    engine::Application::RunFrames(60);
+    FramesUntil(Idle);
+    EXPECT_EQ(ProgressManager::playerData().Currencies.Coins, 3);
+    EXPECT_EQ(RequestsStartingWith("PUT /users/"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, FirebaseManagerGoneTest,
+                         ::testing::Values(ManagerGoneCase{"WaitingForTheGameService", false},
+                                           ManagerGoneCase{"WaitingForTheSignIn", true}),
+                         [](const ::testing::TestParamInfo<ManagerGoneCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 /// What the bad server in front of the real one does.
 enum class Misbehaviour {
     AccountsAnswerHtml,        ///< every account call: 200 with a web page
@@ -411,6 +468,7 @@ enum class Misbehaviour {
     AccountsAnswerTooLate,     ///< every account call: the answer comes after the client's timeout
     DatabaseAnswersGarbage,    ///< accounts passed on to the real server; the database: 200 "{oops"
     DatabaseFails,             ///< accounts passed on; the database: 500 with an error body
+    LinkFails,                 ///< everything passed on but the link (a sign-up with a token): 503
 };
 
 const char* NameOf(Misbehaviour what) {
@@ -425,6 +483,8 @@ const char* NameOf(Misbehaviour what) {
         return "DatabaseAnswersGarbage";
     case Misbehaviour::DatabaseFails:
         return "DatabaseFails";
+    case Misbehaviour::LinkFails:
+        return "LinkFails";
     }
     return "Unknown";
 }
@@ -480,6 +540,15 @@ protected:
         case Misbehaviour::AccountsAnswerTooLate:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("{}", "application/json");
+            return;
+        case Misbehaviour::LinkFails:
+            if (accounts && q.path.find("accounts:signUp") != std::string::npos &&
+                q.body.find("\"idToken\"") != std::string::npos) {
+                r.status = 503;
+                r.set_content(R"({"error": {"code": 503, "message": "UNAVAILABLE"}})", "application/json");
+            } else {
+                PassOn(q, r, real);
+            }
             return;
         case Misbehaviour::DatabaseAnswersGarbage:
         case Misbehaviour::DatabaseFails:
@@ -712,6 +781,91 @@ INSTANTIATE_TEST_SUITE_P(Faults, FirebaseManagerPassingFaultTest,
                          [](const ::testing::TestParamInfo<PassingFaultCase>& info) {
                              return std::string(NameOf(info.param.what)) +
                                     (info.param.hasNode ? "WithCloudCopy" : "NewPlayer");
+                         });
+
+/// A link that fails while the connection is up, against the real server behind.
+struct LinkFaultCase {
+    const char* name;
+    bool accountDeleted; ///< the anonymous account is deleted on the server before the fault passes
+};
+
+void PrintTo(const LinkFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FirebaseManagerLinkFaultTest : public FirebaseManagerRetryTest,
+                                     public ::testing::WithParamInterface<LinkFaultCase> {
+protected:
+    void SetUp() override {
+        _what = Misbehaviour::LinkFails;
+        FirebaseManagerRetryTest::SetUp();
+    }
+    /// Accounts in the server's own data.
+    int Accounts() {
+        server::Storage storage(_dataDir / "server" / "pawbolt.db");
+        auto count = storage.Prepare("SELECT COUNT(*) FROM accounts");
+        return count.Step() ? static_cast<int>(count.Int(0)) : -1;
+    }
+};
+
+TEST_P(FirebaseManagerLinkFaultTest, TheRetriesLinkTheAccountTheyMadeAndMakeAnotherOnlyWhenItIsRefused) {
+    const LinkFaultCase& c = GetParam();
+    engine::LogCapture log;
+    ProgressManager::AddCoins(6);
+    DesktopSocialProvider::requestedId = "Flaky-Link";
+    engine::GameObject::Create("GameInitManager")->AddComponent<Zorv::InnerCore::GameInitManager>();
+
+    UntilFailed();
+    FirebaseManager& manager = *FirebaseManager::instance;
+    ASSERT_NE(manager.Auth().User(), nullptr);
+    const FirebaseUser made = *manager.Auth().User();
+    EXPECT_TRUE(made.Email.empty()) << "an anonymous account, not linked";
+    EXPECT_EQ(Accounts(), 1);
+    EXPECT_EQ(Seen("accounts:signUp"), 2); // the anonymous sign-up and the link
+    // Two more attempts fail at the link: each tries the password, then links the same account.
+    for (int attempt = 2; attempt <= 3; ++attempt) {
+        UntilSignIns(attempt);
+        UntilFailed();
+        EXPECT_EQ(Accounts(), 1) << "attempt " << attempt << " left an account behind";
+        EXPECT_EQ(Seen("accounts:signUp"), attempt + 1) << "one link and no sign-up per attempt";
+        ASSERT_NE(manager.Auth().User(), nullptr);
+        EXPECT_EQ(manager.Auth().User()->UserId, made.UserId);
+    }
+    EXPECT_TRUE(log.Contains("[GameManager] linking the anonymous account made before"));
+    EXPECT_EQ(NodeWrites(), 0);
+
+    if (c.accountDeleted) {
+        // The account goes (deleted elsewhere): its tokens are refused from now on.
+        httplib::Client real(_base);
+        const engine::Json body = {{"idToken", manager.Auth().User()->idToken}};
+        auto deleted = real.Post("/identitytoolkit.googleapis.com/v1/accounts:delete?key=test-key",
+                                 engine::DumpJson(body), "application/json");
+        ASSERT_TRUE(deleted && deleted->status == 200);
+        EXPECT_EQ(Accounts(), 0);
+    }
+    _recovered = true;
+    ASSERT_TRUE(FramesUntil([&] { return manager.loginStatus() == LoginStatus::Complete; }, 30));
+    const std::string account = ProgressManager::playerData().UserId;
+    EXPECT_EQ(Accounts(), 1) << "one account for the player, whatever the fault did";
+    if (c.accountDeleted) {
+        EXPECT_NE(account, made.UserId) << "a refused account is replaced";
+        EXPECT_TRUE(log.Contains("the anonymous account made before is refused"));
+    } else {
+        EXPECT_EQ(account, made.UserId) << "the account made first is the player's";
+    }
+    EXPECT_TRUE(manager.isNewUser());
+    ASSERT_TRUE(FramesUntil([&] { return NodeWrites() >= 1 && Idle(); }));
+    EXPECT_EQ(Node(account)["Currencies"]["Coins"], 6);
+    // The tokens live in memory only.
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.text.find(made.idToken), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find(made.refreshToken), std::string::npos) << line.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FirebaseManagerLinkFaultTest,
+                         ::testing::Values(LinkFaultCase{"FaultPasses", false},
+                                           LinkFaultCase{"AccountDeletedMeanwhile", true}),
+                         [](const ::testing::TestParamInfo<LinkFaultCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 TEST_F(FirebaseManagerRetryTest, ALostConnectionHandsOverToTheWaiterAndQuittingStopsTheRetries) {

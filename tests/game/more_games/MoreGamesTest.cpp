@@ -470,7 +470,7 @@ TEST_F(MoreGamesTest, ANameWiderThanItsCardGetsSmallerLettersOnOneLine) {
     EXPECT_EQ(fitted->fontSize(), plain->fontSize());
 }
 
-TEST_F(MoreGamesTest, AShortLastRowSitsInTheMiddleAndTheKeysWalkIntoAndOutOfIt) {
+TEST_F(MoreGamesTest, AShortLastRowSitsInTheMiddleUnderTheGaps) {
     ShowCatalogueOf(7); // a row of four over a row of three
     ASSERT_EQ(Games()->Grid->transform().childCount(), 7);
     engine::Application::RunFrames(2);
@@ -482,27 +482,73 @@ TEST_F(MoreGamesTest, AShortLastRowSitsInTheMiddleAndTheKeysWalkIntoAndOutOfIt) 
     const engine::Rect view =
         Games()->Grid->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->screenRect();
     EXPECT_NEAR(Centre(*At(5)).x, view.x + view.width / 2, 0.5f) << "the middle of three under the middle";
+}
 
-    engine::FocusNavigator* navigator = engine::FocusNavigator::current();
-    ASSERT_NE(navigator, nullptr);
-    const auto place = [&] {
-        return navigator->selected() != nullptr ? navigator->selected()->transform().GetSiblingIndex() : -1;
-    };
+TEST_F(MoreGamesTest, TheKeysWalkAGridWithAShortLastRowAndSidewaysMovesStayInTheirRow) {
+    constexpr int BACK = -2; // the screen's back button, at the top left
     struct Walk {
         int from;
         int dx, dy;
-        std::vector<int> to; ///< where the focus may sensibly land (the nearest entries that way)
+        std::vector<int> to; ///< where the focus must land (more than one: equally near entries)
     };
-    const std::vector<Walk> walks = {
-        {0, 0, -1, {4}},   {3, 0, -1, {6}},   {1, 0, -1, {4, 5}}, {2, 0, -1, {5, 6}},
-        {4, 1, 0, {5}},    {5, 1, 0, {6}},    {6, 1, 0, {6, 3}},  {4, -1, 0, {4, 0}},
-        {4, 0, 1, {0, 1}}, {6, 0, 1, {2, 3}}, {5, 0, 1, {1, 2}},  {6, 0, -1, {6}},
+    struct Grid {
+        int count; ///< entries in rows of four
+        std::vector<Walk> walks;
     };
-    for (const Walk& w : walks) {
-        navigator->Select(At(w.from)->GetComponent<engine::Button>());
-        navigator->Move(w.dx, w.dy);
-        EXPECT_NE(std::find(w.to.begin(), w.to.end(), place()), w.to.end())
-            << "from " << w.from << " by (" << w.dx << ", " << w.dy << ") to " << place();
+    const std::vector<Grid> grids = {
+        {7, // four over three, the three under the gaps
+         {{0, 0, -1, {4}},
+          {3, 0, -1, {6}},
+          {1, 0, -1, {4, 5}},
+          {2, 0, -1, {5, 6}},
+          {4, 1, 0, {5}},
+          {5, 1, 0, {6}},
+          {6, 1, 0, {6}},
+          {5, -1, 0, {4}},
+          {4, -1, 0, {BACK}},
+          {4, 0, 1, {0, 1}},
+          {6, 0, 1, {2, 3}},
+          {5, 0, 1, {1, 2}},
+          {6, 0, -1, {6}},
+          {3, 1, 0, {3}},
+          {0, -1, 0, {BACK}},
+          {2, 1, 0, {3}}}},
+        {6, // four over two, the two under the middle pair
+         {{5, 1, 0, {5}},
+          {4, -1, 0, {BACK}},
+          {4, 1, 0, {5}},
+          {5, -1, 0, {4}},
+          {4, 0, 1, {1}},
+          {5, 0, 1, {2}},
+          {0, 0, -1, {4}},
+          {3, 0, -1, {5}},
+          {5, 0, -1, {5}}}},
+        {5, // four over one, in the middle
+         {{4, 1, 0, {4}}, {4, -1, 0, {BACK}}, {4, 0, 1, {1, 2}}, {3, 0, -1, {4}}, {4, 0, -1, {4}}}},
+    };
+    for (const Grid& grid : grids) {
+        ShowCatalogueOf(grid.count);
+        ASSERT_EQ(Games()->Grid->transform().childCount(), grid.count);
+        engine::Application::RunFrames(2);
+        engine::FocusNavigator* navigator = engine::FocusNavigator::current();
+        ASSERT_NE(navigator, nullptr);
+        engine::GameObject* back = engine::GameObject::Find("MoreGamesBackButton");
+        ASSERT_NE(back, nullptr);
+        const auto place = [&] {
+            const engine::Button* b = navigator->selected();
+            if (b == nullptr)
+                return -1;
+            if (&b->gameObject() == back)
+                return BACK;
+            return b->transform().GetSiblingIndex();
+        };
+        for (const Walk& w : grid.walks) {
+            navigator->Select(At(w.from)->GetComponent<engine::Button>());
+            navigator->Move(w.dx, w.dy);
+            EXPECT_NE(std::find(w.to.begin(), w.to.end(), place()), w.to.end())
+                << grid.count << " entries: from " << w.from << " by (" << w.dx << ", " << w.dy << ") to "
+                << place();
+        }
     }
 }
 
