@@ -244,7 +244,8 @@ void RenderModule::Render() {
         return a->depth() != b->depth() ? a->depth() < b->depth() : a->GetInstanceID() < b->GetInstanceID();
     });
     Texture::StartBackgroundTiles();
-    if (Texture::TakeNewVectorTextures()) {
+    const bool madeFirstRasters = Texture::TakeNewVectorTextures();
+    if (madeFirstRasters) {
         // Pictures were loaded since the last frame (a scene was built): go through the frame's
         // draws once without drawing to learn which of them it shows and at what size, and make
         // those rasters together on the worker pool rather than one by one as they are drawn.
@@ -262,7 +263,11 @@ void RenderModule::Render() {
         // pictures too, a frame later.
         _rasteriseAheadIn = 1;
     }
+    // The frame that made the scene's first rasters (start-up, a new scene) shares its big draws
+    // with the pool as well.
+    Graphics::SetSpreadingDraws(madeFirstRasters);
     DrawFrame();
+    Graphics::SetSpreadingDraws(false);
     Graphics::EndFrame();
 }
 
@@ -324,12 +329,7 @@ void RenderModule::DrawCamera(Camera& camera, bool first) {
 }
 
 void RenderModule::SaveScreenshot(const std::string& path) {
-    Result<Pixels> pixels = ScreenCapture::CaptureNow();
-    if (!pixels.ok()) {
-        Application::Fail("cannot write screenshot '" + path + "': " + pixels.error());
-        return;
-    }
-    if (Status st = pixels->SavePNG(path); !st.ok())
+    if (Status st = ScreenCapture::SaveNow(path); !st.ok())
         Application::Fail(st.error());
     else
         Log::Info("screenshot written to " + path);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/PictureMemory.h"
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
 #include "engine/render/SvgSize.h"
@@ -64,7 +65,7 @@ struct Texture::Impl {
     int lowFrames = 0;     // frames in a row drawn far smaller than the raster
     std::size_t registryIndex = 0;
     // The software path's copy of the raster (premultiplied) and its resampled pictures.
-    SoftwareImage soft;
+    SoftwareImage soft{&PictureMemory::Resource()};
     bool softDirty = true;
     std::uint64_t generation = 1;
     SoftwareDrawCache drawCache;
@@ -128,12 +129,25 @@ bool g_notingFirstRastersOnly = false;
 // Pictures of more than one and a half times this many pixels are rasterised in bands of about
 // this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
-constexpr int kMostBands = 8;
+constexpr int kMostBands = 16;
 // Pictures drawn in software of at least this many pixels are made in parts: the first frame
 // makes only the part it shows, at most this many threads of the compute pool make the rest in
 // the background, so that the frames go on beside them.
 constexpr std::int64_t kTiledPixels = kBandPixels * 3 / 2;
 constexpr std::size_t kBackgroundThreads = 2;
+// The pictures a frame waits for whole are cut into bands for the compute pool and this thread:
+// about this many pieces a thread, so that the last one to finish does not keep the others
+// waiting (the pool takes the biggest first), but none smaller than kLeastPiecePixels (each piece
+// parses and flattens the whole document again: 2 to 6 ms for a backdrop, the price of 20 to 40
+// of its rows) nor larger than kBandPixels, which a machine of few cores keeps.
+constexpr std::int64_t kPiecesPerThread = 3;
+constexpr std::int64_t kLeastPiecePixels = std::int64_t{1} << 18;
+
+/// The size of a piece when `total` pixels are to be made at once, at most `most`.
+std::int64_t PiecePixels(std::int64_t total, std::int64_t most) {
+    const auto threads = static_cast<std::int64_t>(WorkerPool::Compute().threadCount()) + 1;
+    return std::clamp(total / (threads * kPiecesPerThread), std::min(kLeastPiecePixels, most), most);
+}
 
 /// Tiled rasters whose first frame made the shown part: the pool starts on the rest when the next
 /// frame begins, so that the first one (and its screenshot) has the machine to itself.
@@ -218,40 +232,55 @@ struct RasterRequest {
     /// image each).
     const std::vector<PixelRect>* tiles = nullptr;
     int height = 0;
+    /// With tiles, drawing in software: the tiles are stored into the whole premultiplied
+    /// picture, made here with the other rows cleared, instead of into images of their own.
+    bool canvas = false;
 };
 
 /// A raster made by RasteriseTogether, with its premultiplied copy when one was asked for.
 struct MadeRaster {
     SDL_Surface* surface = nullptr; // nullptr when it failed
-    SoftwareImage premultiplied;
+    SoftwareImage premultiplied{&PictureMemory::Resource()};
     bool hasPremultiplied = false;
     std::vector<SoftwareImage> tiles; // the blocks asked for, in their order
     bool tilesFailed = false;
 };
 
-/// Makes the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture `svg` rasterised
-/// `rasterWidth` x `rasterHeight`, premultiplied. The band is drawn with a few rows more above and
-/// below, which are dropped: where a band starts, the rasteriser's anti-aliasing of the edges
-/// crossing it differs a little from inside the picture. False when the document cannot be cut
-/// into bands or the rasteriser did not give the rows as expected.
-bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
+/// The straight raster of the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture
+/// `svg` rasterised `rasterWidth` x `rasterHeight`, or nullptr when the document cannot be cut
+/// into bands or the rasteriser did not give the rows as expected; `first` is the surface's row
+/// that holds row tile.y. The band is drawn with a few rows more above and below, which the
+/// caller drops: where a band starts, the rasteriser's anti-aliasing of the edges crossing it
+/// differs a little from inside the picture.
+SDL_Surface* RasteriseRows(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile,
+                           int& first) {
     constexpr int kOverlap = 4;
     // A row more than needed below: the rasteriser may round the height of what it makes down.
     const int y0 = std::max(0, tile.y - kOverlap),
               y1 = std::min(rasterHeight, tile.y + tile.h + kOverlap) + 1;
     const std::optional<std::string> doc = SvgSize::Band(svg, rasterWidth, y0, y1);
     if (!doc || tile.x != 0 || tile.w != rasterWidth)
-        return false;
+        return nullptr;
     SDL_Surface* s = RasteriseSvg(*doc, rasterWidth);
-    const bool ok = s != nullptr && s->w == rasterWidth && s->h >= tile.y + tile.h - y0;
-    if (ok) {
-        out.Reset(tile.w, tile.h);
-        out.StoreStraight(0, 0, tile.w, tile.h,
-                          static_cast<const std::uint8_t*>(s->pixels) + (tile.y - y0) * s->pitch, s->pitch);
-    }
-    if (s != nullptr)
+    if (s != nullptr && (s->w != rasterWidth || s->h < tile.y + tile.h - y0)) {
         SDL_FreeSurface(s);
-    return ok;
+        return nullptr;
+    }
+    first = tile.y - y0;
+    return s;
+}
+
+/// Those rows premultiplied into `out`; false when RasteriseRows gave none.
+bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
+    int first = 0;
+    SDL_Surface* s = RasteriseRows(svg, rasterWidth, rasterHeight, tile, first);
+    if (s == nullptr)
+        return false;
+    out.Reset(tile.w, tile.h);
+    out.StoreStraight(0, 0, tile.w, tile.h, static_cast<const std::uint8_t*>(s->pixels) + first * s->pitch,
+                      s->pitch);
+    SDL_FreeSurface(s);
+    return true;
 }
 
 /// The background's share of a tiled raster: makes the next tile in order that nobody has taken,
@@ -266,7 +295,7 @@ void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
         const std::size_t k = t->order[i];
         if (t->claimed[k].exchange(true))
             continue;
-        SoftwareImage image;
+        SoftwareImage image{&PictureMemory::Resource()};
         const bool ok = MakeTile(svg, t->width, t->height, t->tiles[k], image);
         {
             std::lock_guard lock(t->mutex);
@@ -282,65 +311,106 @@ void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
 }
 
 /// Rasterises the documents together on the compute pool and this thread. A big picture is cut
-/// into bands that are rasterised side by side into one surface, so that it does not keep the
-/// others (or the frame) waiting; with `premultiply` each piece also fills its rows of the
-/// premultiplied copy the software drawing uses. Parsing and rasterising touch only a piece's
-/// own bytes and rows.
-std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply) {
+/// into bands of about `bandPixels` that are rasterised side by side, so that it does not keep
+/// the others (or the frame) waiting. Drawing in software (`premultiply`) the premultiplied
+/// picture is allocated unset first (no page of it touched), each band, made with a few rows to
+/// spare above and below as MakeTile does, stores its rows into it, and the rows no band makes
+/// (those of a picture made in parts that the frame does not show) are cleared by pieces of
+/// their own: first touching a page of fresh memory costs about as much as rasterising into
+/// it, so it is spread over the threads too. Parsing and rasterising touch only a piece's own
+/// bytes and rows.
+std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply,
+                                          std::int64_t bandPixels = kBandPixels) {
     struct Piece {
         std::size_t request;
-        std::string band; // the band's document; empty for the whole picture
+        std::string band; // the band's document (a straight raster's bands); empty otherwise
         int rowBegin = 0;
         int rows = 0;
         std::int64_t pixels = 0;
         bool failed = false;
-        int tile = -1; // a block of a request with tiles
+        int tile = -1;      // a block of a request with tiles (without a canvas: made apart)
+        bool clear = false; // clears rows of the request's premultiplied picture
     };
     std::vector<MadeRaster> made(requests.size());
+    // A request whose bands store into its premultiplied picture: that picture's height (0: none).
+    std::vector<int> canvasHeight(requests.size(), 0);
+    std::vector<std::vector<PixelRect>> bands(requests.size());
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::vector<std::uint8_t>& svg = *requests[i].svg;
         const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
         const int width = requests[i].width;
         if (requests[i].tiles != nullptr) {
-            const std::vector<PixelRect>& tiles = *requests[i].tiles;
-            made[i].tiles.resize(tiles.size());
-            for (std::size_t k = 0; k < tiles.size(); ++k)
-                pieces.push_back({i,
-                                  {},
-                                  tiles[k].y,
-                                  tiles[k].h,
-                                  static_cast<std::int64_t>(tiles[k].w) * tiles[k].h,
-                                  false,
-                                  static_cast<int>(k)});
-            continue;
-        }
-        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
-        const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
-        const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-        const int bands = static_cast<int>(
-            std::clamp<std::int64_t>((pixels + kBandPixels / 2) / kBandPixels, 1, kMostBands));
-        std::vector<Piece> cut;
-        for (int b = 0; b < bands && bands > 1; ++b) {
-            const int begin = height * b / bands, end = height * (b + 1) / bands;
-            std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
-            if (!band) {
-                cut.clear();
-                break;
-            }
-            cut.push_back(
-                {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
-        }
-        // The bands go into one straight raster or, drawing in software, only into the
-        // premultiplied copy.
-        if (!cut.empty() && !premultiply)
-            made[i].surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (cut.empty() || (!premultiply && made[i].surface == nullptr)) {
-            pieces.push_back({i, {}, 0, 0, pixels});
+            bands[i] = *requests[i].tiles;
+            if (requests[i].canvas)
+                canvasHeight[i] = requests[i].height;
+            else
+                for (std::size_t k = 0; k < bands[i].size(); ++k)
+                    made[i].tiles.emplace_back(&PictureMemory::Resource());
         } else {
-            std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
-            if (premultiply)
-                made[i].premultiplied.Reset(width, height);
+            const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+            const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
+            const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+            const int count = static_cast<int>(std::clamp<std::int64_t>(
+                (pixels + bandPixels / 2) / bandPixels, 1, std::min(kMostBands, std::max(1, height))));
+            if (count > 1 && premultiply && SvgSize::Band(text, width, 0, 1)) {
+                for (int b = 0; b < count; ++b) {
+                    const int begin = height * b / count, end = height * (b + 1) / count;
+                    bands[i].push_back({0, begin, width, end - begin});
+                }
+                canvasHeight[i] = height;
+            } else if (count > 1 && !premultiply) {
+                // The bands of a straight raster go into one surface.
+                std::vector<Piece> cut;
+                for (int b = 0; b < count; ++b) {
+                    const int begin = height * b / count, end = height * (b + 1) / count;
+                    std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
+                    if (!band) {
+                        cut.clear();
+                        break;
+                    }
+                    cut.push_back({i, std::move(*band), begin, end - begin,
+                                   static_cast<std::int64_t>(width) * (end - begin)});
+                }
+                if (!cut.empty())
+                    made[i].surface =
+                        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (!cut.empty() && made[i].surface != nullptr) {
+                    std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
+                    continue;
+                }
+            }
+            if (bands[i].empty()) {
+                pieces.push_back({i, {}, 0, 0, pixels});
+                continue;
+            }
+        }
+        for (std::size_t k = 0; k < bands[i].size(); ++k)
+            pieces.push_back({i,
+                              {},
+                              bands[i][k].y,
+                              bands[i][k].h,
+                              static_cast<std::int64_t>(bands[i][k].w) * bands[i][k].h,
+                              false,
+                              static_cast<int>(k)});
+        if (canvasHeight[i] == 0)
+            continue;
+        made[i].premultiplied.ResetUnset(width, canvasHeight[i]);
+        // The rows between the bands (sorted by row), in pieces of at most a million pixels,
+        // counted an eighth as big as bands: clearing is that much cheaper than rasterising.
+        std::vector<PixelRect> sorted = bands[i];
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const PixelRect& a, const PixelRect& b) { return a.y < b.y; });
+        int row = 0;
+        sorted.push_back({0, canvasHeight[i], width, 0});
+        for (const PixelRect& band : sorted) {
+            const int step = std::max(1, static_cast<int>(kBandPixels / std::max(1, width)));
+            for (int y = row; y < band.y; y += step) {
+                const int rows = std::min(step, band.y - y);
+                pieces.push_back(
+                    {i, {}, y, rows, static_cast<std::int64_t>(width) * rows / 8, false, -1, true});
+            }
+            row = std::max(row, band.y + band.h);
         }
     }
     // Big pieces first, so that the last one to start is a small one.
@@ -350,11 +420,28 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         Piece& p = pieces[k];
         const RasterRequest& r = requests[p.request];
         MadeRaster& out = made[p.request];
+        const std::string_view text(reinterpret_cast<const char*>(r.svg->data()), r.svg->size());
+        if (p.clear) {
+            std::fill_n(out.premultiplied.pixels.data() + static_cast<std::size_t>(p.rowBegin) * r.width,
+                        static_cast<std::size_t>(p.rows) * r.width, 0u);
+            return;
+        }
         if (p.tile >= 0) {
-            const auto k = static_cast<std::size_t>(p.tile);
-            p.failed =
-                !MakeTile(std::string_view(reinterpret_cast<const char*>(r.svg->data()), r.svg->size()),
-                          r.width, r.height, (*r.tiles)[k], out.tiles[k]);
+            const auto t = static_cast<std::size_t>(p.tile);
+            const int height = canvasHeight[p.request] > 0 ? canvasHeight[p.request] : r.height;
+            if (canvasHeight[p.request] == 0) {
+                p.failed = !MakeTile(text, r.width, height, bands[p.request][t], out.tiles[t]);
+                return;
+            }
+            int first = 0;
+            SDL_Surface* s = RasteriseRows(text, r.width, height, bands[p.request][t], first);
+            p.failed = s == nullptr;
+            if (s != nullptr) {
+                out.premultiplied.StoreStraight(
+                    0, p.rowBegin, r.width, p.rows,
+                    static_cast<const std::uint8_t*>(s->pixels) + first * s->pitch, s->pitch);
+                SDL_FreeSurface(s);
+            }
             return;
         }
         if (p.band.empty()) {
@@ -370,17 +457,14 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             return;
         }
         SDL_Surface* band = RasteriseSvg(p.band, r.width);
-        const int width = premultiply ? out.premultiplied.width : out.surface->w;
+        const int width = out.surface->w;
         p.failed = band == nullptr || band->w != width || band->h < p.rows;
-        if (!p.failed && premultiply) {
-            out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
-        } else if (!p.failed) {
+        if (!p.failed)
             for (int y = 0; y < p.rows; ++y)
                 std::memcpy(static_cast<std::uint8_t*>(out.surface->pixels) +
                                 (p.rowBegin + y) * out.surface->pitch,
                             static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
                             static_cast<std::size_t>(width) * 4);
-        }
         if (band != nullptr)
             SDL_FreeSurface(band);
     });
@@ -400,7 +484,7 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             if (out.surface != nullptr)
                 SDL_FreeSurface(out.surface);
             out.surface = RasteriseSvg(*requests[i].svg, requests[i].width);
-            out.premultiplied = SoftwareImage{};
+            out.premultiplied.Release();
         }
         out.hasPremultiplied = premultiply && !failed[i] && out.premultiplied.width > 0;
     }
@@ -698,6 +782,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
     // Big pictures drawn in software: all their tiles, and those the frame shows.
     std::vector<std::vector<PixelRect>> allTiles, shownTiles;
     std::vector<std::vector<std::size_t>> shownIndex;
+    std::vector<PixelRect> shownParts; // of the pictures made in parts, raster pixels
     const bool software = DrawsInSoftware();
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
@@ -721,6 +806,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         allTiles.emplace_back();
         shownTiles.emplace_back();
         shownIndex.emplace_back();
+        shownParts.emplace_back(); // empty: made whole
         const std::string_view text(reinterpret_cast<const char*>(m.svg.data()), m.svg.size());
         const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
         if (ahead || !software || !size.ok() || !size.value())
@@ -732,29 +818,50 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
             continue;
         // The shown part in raster pixels, with 2 to spare for the sampling.
         const float scale = static_cast<float>(width) / static_cast<float>(t->_width);
-        const PixelRect shown{static_cast<int>(std::floor(m.shownX0 * scale)) - 2,
-                              static_cast<int>(std::floor(m.shownY0 * scale)) - 2,
-                              static_cast<int>(std::ceil((m.shownX1 - m.shownX0) * scale)) + 5,
-                              static_cast<int>(std::ceil((m.shownY1 - m.shownY0) * scale)) + 5};
-        std::vector<PixelRect> tiles = CutAround(width, height, shown);
-        for (std::size_t k = 0; k < tiles.size(); ++k)
-            if (Touches(tiles[k], shown)) {
-                shownTiles.back().push_back(tiles[k]);
-                shownIndex.back().push_back(k);
-            }
-        if (shownTiles.back().size() == tiles.size()) {
-            shownTiles.back().clear(); // it shows all of itself: made whole, in bands
-            shownIndex.back().clear();
-            continue;
-        }
-        allTiles.back() = std::move(tiles);
+        shownParts.back() = {static_cast<int>(std::floor(m.shownX0 * scale)) - 2,
+                             static_cast<int>(std::floor(m.shownY0 * scale)) - 2,
+                             static_cast<int>(std::ceil((m.shownX1 - m.shownX0) * scale)) + 5,
+                             static_cast<int>(std::ceil((m.shownY1 - m.shownY0) * scale)) + 5};
     }
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        if (!allTiles[i].empty())
-            requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
     if (requests.empty())
         return;
-    std::vector<MadeRaster> made = RasteriseTogether(requests, software);
+    // What the frame waits for, to size the pieces: the shown rows of the pictures made in parts,
+    // the others whole.
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const PixelRect& shown = shownParts[i];
+        const int height = requests[i].height > 0
+                               ? requests[i].height
+                               : requests[i].width * textures[i]->_height / std::max(1, textures[i]->_width);
+        const int rows =
+            shown.w > 0 ? std::clamp(shown.y + shown.h, 0, height) - std::clamp(shown.y, 0, height) : height;
+        total += static_cast<std::int64_t>(requests[i].width) * rows;
+    }
+    // The shown rows keep their bands of half a million pixels (CutAround) whatever the
+    // machine: where a band begins moves where the rasteriser starts stepping the edges that
+    // cross it, and smaller bands made long slanted edges (roofs) of the street pictures come out
+    // up to 27 levels apart. The pictures made whole are cut finer, which moved no pixel by more
+    // than one level.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const PixelRect& shown = shownParts[i];
+        if (shown.w <= 0)
+            continue;
+        std::vector<PixelRect> tiles = CutAround(requests[i].width, requests[i].height, shown);
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            if (Touches(tiles[k], shown)) {
+                shownTiles[i].push_back(tiles[k]);
+                shownIndex[i].push_back(k);
+            }
+        if (shownTiles[i].size() == tiles.size()) {
+            shownTiles[i].clear(); // it shows all of itself: made whole, in bands
+            shownIndex[i].clear();
+            continue;
+        }
+        allTiles[i] = std::move(tiles);
+        requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
+        requests[i].canvas = true;
+    }
+    std::vector<MadeRaster> made = RasteriseTogether(requests, software, PiecePixels(total, kBandPixels));
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture& t = *textures[i];
         if (requests[i].tiles == nullptr) {
@@ -770,11 +877,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         const std::vector<PixelRect>& tiles = allTiles[i];
         const int width = requests[i].width;
         const int height = requests[i].height;
-        SoftwareImage whole;
-        whole.Reset(width, height);
-        for (std::size_t k = 0; k < shownTiles[i].size(); ++k)
-            whole.PutBlock(made[i].tiles[k], shownTiles[i][k].x, shownTiles[i][k].y);
-        t.TakeRaster(nullptr, width, &whole);
+        t.TakeRaster(nullptr, width, &made[i].premultiplied); // the shown tiles are in
         // The others go to the background, nearest to the shown part first.
         Impl& m = *t._impl;
         auto tiled = std::make_shared<TiledRaster>();
