@@ -129,26 +129,12 @@ bool g_notingFirstRastersOnly = false;
 // Pictures of more than one and a half times this many pixels are rasterised in bands of about
 // this size, on several threads.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 20;
-constexpr int kMostBands = 16;
+constexpr int kMostBands = 8;
 // Pictures drawn in software of at least this many pixels are made in parts: the first frame
 // makes only the part it shows, at most this many threads of the compute pool make the rest in
 // the background, so that the frames go on beside them.
 constexpr std::int64_t kTiledPixels = kBandPixels * 3 / 2;
 constexpr std::size_t kBackgroundThreads = 2;
-// The pictures a frame waits for whole are cut into bands for the compute pool and this thread:
-// about this many pieces a thread, so that the last one to finish does not keep the others
-// waiting (the pool takes the biggest first), but none smaller than kLeastPiecePixels (each piece
-// parses and flattens the whole document again: 2 to 6 ms for a backdrop, the price of 20 to 40
-// of its rows) nor larger than kBandPixels, which a machine of few cores keeps.
-constexpr std::int64_t kPiecesPerThread = 3;
-constexpr std::int64_t kLeastPiecePixels = std::int64_t{1} << 18;
-
-/// The size of a piece when `total` pixels are to be made at once, at most `most`.
-std::int64_t PiecePixels(std::int64_t total, std::int64_t most) {
-    const auto threads = static_cast<std::int64_t>(WorkerPool::Compute().threadCount()) + 1;
-    return std::clamp(total / (threads * kPiecesPerThread), std::min(kLeastPiecePixels, most), most);
-}
-
 /// Tiled rasters whose first frame made the shown part: the pool starts on the rest when the next
 /// frame begins, so that the first one (and its screenshot) has the machine to itself.
 std::vector<std::weak_ptr<TiledRaster>>& WaitingForBackground() {
@@ -311,16 +297,16 @@ void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
 }
 
 /// Rasterises the documents together on the compute pool and this thread. A big picture is cut
-/// into bands of about `bandPixels` that are rasterised side by side, so that it does not keep
-/// the others (or the frame) waiting. Drawing in software (`premultiply`) the premultiplied
-/// picture is allocated unset first (no page of it touched), each band, made with a few rows to
-/// spare above and below as MakeTile does, stores its rows into it, and the rows no band makes
-/// (those of a picture made in parts that the frame does not show) are cleared by pieces of
-/// their own: first touching a page of fresh memory costs about as much as rasterising into
-/// it, so it is spread over the threads too. Parsing and rasterising touch only a piece's own
-/// bytes and rows.
-std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply,
-                                          std::int64_t bandPixels = kBandPixels) {
+/// into bands of about a million pixels that are rasterised side by side, so that it does not
+/// keep the others (or the frame) waiting (never smaller ones: where a band begins moves where
+/// the rasteriser starts stepping the edges that cross it, and bands of a quarter of that made
+/// the long slanted roofs of the street pictures come out up to 27 levels apart). Drawing in software
+/// (`premultiply`) the premultiplied picture is allocated unset first (no page of it touched), each band,
+/// made with a few rows to spare above and below as MakeTile does, stores its rows into it, and the rows no
+/// band makes (those of a picture made in parts that the frame does not show) are cleared by pieces of their
+/// own: first touching a page of fresh memory costs about as much as rasterising into it, so it is spread
+/// over the threads too. Parsing and rasterising touch only a piece's own bytes and rows.
+std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply) {
     struct Piece {
         std::size_t request;
         std::string band; // the band's document (a straight raster's bands); empty otherwise
@@ -352,7 +338,7 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
             const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
             const int count = static_cast<int>(std::clamp<std::int64_t>(
-                (pixels + bandPixels / 2) / bandPixels, 1, std::min(kMostBands, std::max(1, height))));
+                (pixels + kBandPixels / 2) / kBandPixels, 1, std::min(kMostBands, std::max(1, height))));
             if (count > 1 && premultiply && SvgSize::Band(text, width, 0, 1)) {
                 for (int b = 0; b < count; ++b) {
                     const int begin = height * b / count, end = height * (b + 1) / count;
@@ -825,23 +811,6 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
     }
     if (requests.empty())
         return;
-    // What the frame waits for, to size the pieces: the shown rows of the pictures made in parts,
-    // the others whole.
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        const PixelRect& shown = shownParts[i];
-        const int height = requests[i].height > 0
-                               ? requests[i].height
-                               : requests[i].width * textures[i]->_height / std::max(1, textures[i]->_width);
-        const int rows =
-            shown.w > 0 ? std::clamp(shown.y + shown.h, 0, height) - std::clamp(shown.y, 0, height) : height;
-        total += static_cast<std::int64_t>(requests[i].width) * rows;
-    }
-    // The shown rows keep their bands of half a million pixels (CutAround) whatever the
-    // machine: where a band begins moves where the rasteriser starts stepping the edges that
-    // cross it, and smaller bands made long slanted edges (roofs) of the street pictures come out
-    // up to 27 levels apart. The pictures made whole are cut finer, which moved no pixel by more
-    // than one level.
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const PixelRect& shown = shownParts[i];
         if (shown.w <= 0)
@@ -861,7 +830,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
         requests[i].canvas = true;
     }
-    std::vector<MadeRaster> made = RasteriseTogether(requests, software, PiecePixels(total, kBandPixels));
+    std::vector<MadeRaster> made = RasteriseTogether(requests, software);
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture& t = *textures[i];
         if (requests[i].tiles == nullptr) {

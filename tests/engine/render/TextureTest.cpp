@@ -241,45 +241,35 @@ TEST_F(TextureTest, ABigPictureIsMadeFirstInTheRowsTheFrameShowsAndLooksAsIfMade
     }
 }
 
-TEST_F(TextureTest, APictureAFirstFrameMakesWholeIsCutIntoBandsThatLookAsIfMadeWhole) {
-    // 16 x 400 logical pixels drawn at 10 screen pixels each: a raster of 160 x 4000, too small
-    // to be made in parts but large enough to be cut into bands for the pool (as the backdrops
-    // drawn whole are). Seen at rows that straddle where bands begin, it is the picture the
-    // uncut document gives.
-    std::string doc = kTallSvg;
-    auto swap = [&](const std::string& from, const std::string& to) {
-        doc.replace(doc.find(from), from.size(), to);
-    };
-    swap("width=\"500\" height=\"300\" viewBox=\"0 0 500 300\"",
-         "width=\"16\" height=\"400\" viewBox=\"0 0 500 12500\"");
-    for (int y = 400; y < 12500; y += 300) // more shapes down the picture
-        doc.insert(doc.rfind("</svg>"), "<circle cx=\"" + std::to_string(100 + y % 300) + "\" cy=\"" +
-                                            std::to_string(y) + "\" r=\"140\" fill=\"#" +
-                                            (y % 600 == 100 ? "e02060" : "20c0e0") + "\"/>");
-    auto banded = Texture::Load(WriteFile("thin.svg", doc));
-    auto whole = Texture::Load(WriteFile("thin_whole.svg", Uncut(doc)));
+TEST_F(TextureTest, APictureMadeWholeInBandsOnThePoolDrawsAsIfMadeInOnePiece) {
+    // Made at once at 2000 x 1200 (what a draw of a new size asks for): two bands rasterised side
+    // by side, each storing its rows straight into the picture. Seen across the band line (row
+    // 600, in the first view) and at both ends, it is the picture the uncut document gives.
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit: 4 per logical pixel
+    auto banded = Texture::Load(WriteFile("tall.svg", kTallSvg));
+    auto whole = Texture::Load(WriteFile("whole.svg", Uncut(kTallSvg)));
     SpriteRenderer* sprite = SpriteAt({0.0f, 0.0f, 0.0f}, banded);
-    sprite->transform().SetLocalScale({10.0f, 10.0f, 1.0f});
-    // Three bands (rows 0, 1333 and 2666 begin them): views across both lines and at the ends.
-    const std::vector<float> views = {0.0f, 66.7f, -66.6f, 195.0f, -195.0f};
+    const std::vector<Vector3> views = {
+        {0.0f, 0.0f, -10.0f}, {-20.0f, 13.5f, -10.0f}, {22.0f, -13.5f, -10.0f}};
     auto drawAll = [&](std::shared_ptr<Texture> texture) {
+        texture->SetRasterScale(4.0f);
+        EXPECT_EQ(texture->rasterWidth(), 2000);
+        EXPECT_EQ(texture->rasterHeight(), 1200);
         sprite->SetSprite(Sprite::Create(std::move(texture), 10.0f));
         std::vector<Pixels> frames;
-        for (float y : views) {
-            _camera->transform().SetPosition({0.0f, y, -10.0f});
+        for (const Vector3& at : views) {
+            _camera->transform().SetPosition(at);
             frames.push_back(Frame());
         }
         return frames;
     };
     const std::vector<Pixels> cut = drawAll(banded);
-    EXPECT_EQ(banded->rasterWidth(), 160);
-    EXPECT_EQ(banded->rasterHeight(), 4000);
-    EXPECT_EQ(banded->missingTileCount(), 0u);
     const std::vector<Pixels> reference = drawAll(whole);
-    EXPECT_EQ(whole->rasterHeight(), 4000);
+    EXPECT_FLOAT_EQ(banded->rasterScale(), 4.0f); // the draws kept the raster made at once
     for (std::size_t i = 0; i < views.size(); ++i) {
-        SCOPED_TRACE(views[i]);
+        SCOPED_TRACE(i);
         EXPECT_EQ(PixelsApart(cut[i], reference[i], 2), 0);
+        EXPECT_GT(PixelsApart(cut[i], Pixels(160, 120, std::vector<Color32>(160 * 120)), 40), 10000); // drawn
     }
 }
 
