@@ -16,7 +16,9 @@ public:
     /// The process-wide instance (never destroyed: images may outlive the statics).
     static PictureMemory& Resource();
 
-    /// Blocks of at least this many bytes get a mapping of their own.
+    /// Blocks of at least this many bytes get a mapping of their own: a new one for each, which
+    /// reads as zero until written (SoftwareImage::ResetUnset of a new image gives a transparent
+    /// picture with no page touched).
     static constexpr std::size_t kMappedBytes = std::size_t{4} << 20;
 
 private:

@@ -649,7 +649,22 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
     t->_width = width;
     t->_height = height;
     t->_impl->SetSurface(s);
-    t->SetPixels(0, 0, width, height, pixels);
+    if (!pixels.empty()) {
+        t->SetPixels(0, 0, width, height, pixels);
+        return t;
+    }
+    // Nothing to write yet (a glyph atlas): the premultiplied copy is made now, transparent, and
+    // SetPixels keeps it current block by block. A big one is a new mapping of PictureMemory,
+    // which reads as zero with no page touched until glyphs land on it; before, the first draw
+    // cleared and converted all of a 1024 x 1024 atlas, and this wrote every transparent pixel
+    // one by one (10 to 15 ms of the start-up's main thread).
+    Impl& m = *t->_impl;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes >= PictureMemory::kMappedBytes)
+        m.soft.ResetUnset(width, height);
+    else
+        m.soft.Reset(width, height);
+    m.softDirty = false;
     return t;
 }
 
