@@ -280,7 +280,7 @@ void Graphics::Clear(Color color) {
         const std::uint32_t argb = (std::uint32_t{Byte(color.a)} << 24) |
                                    (std::uint32_t{Byte(color.r)} << 16) |
                                    (std::uint32_t{Byte(color.g)} << 8) | Byte(color.b);
-        SoftwareRasteriser::Clear(g.soft, argb);
+        SoftwareRasteriser::Clear(g.soft, argb, SpreadPieces(g, g.soft.width, g.soft.height));
         return;
     }
     if (g.renderer == nullptr)

@@ -9,6 +9,7 @@
 #include "engine/io/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/PictureMemory.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
@@ -147,7 +148,10 @@ Status RenderModule::Init(const AppOptions& appOptions) {
         if (_window != nullptr) {
             if (!appOptions.headless)
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_ACCELERATED);
-            if (_renderer == nullptr && !(_options.softwareRasteriser && UseWindowSurface()))
+            if (_renderer == nullptr && _options.softwareRasteriser && appOptions.headless)
+                UseOffscreenSurface(width, height);
+            if (_renderer == nullptr && _target == nullptr &&
+                !(_options.softwareRasteriser && UseWindowSurface()))
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -181,6 +185,26 @@ Status RenderModule::Init(const AppOptions& appOptions) {
               std::to_string(Graphics::targetHeight()) + " with the " + _rendererName + " renderer" +
               (appOptions.headless ? " (offscreen)" : ""));
     return Status::Ok();
+}
+
+void RenderModule::UseOffscreenSurface(int width, int height) {
+    // Offscreen nothing is shown, so the rasteriser draws into a surface of ours (the offscreen
+    // window's own framebuffer format) over a new PictureMemory block: no page of it is touched
+    // until the first frame clears it, which that frame shares out among the compute pool
+    // (Graphics::SetSpreadingDraws). The window's framebuffer was cleared by SDL on the main
+    // thread at start-up, 4 to 9 ms at 2520x1080.
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    void* pixels = PictureMemory::Resource().allocate(bytes, 64);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (s == nullptr) {
+        PictureMemory::Resource().deallocate(pixels, bytes, 64);
+        return;
+    }
+    _surface = s;
+    _surfacePixels = pixels;
+    _surfaceBytes = bytes;
+    _target = s;
 }
 
 bool RenderModule::UseWindowSurface() {
@@ -375,6 +399,11 @@ void RenderModule::Shutdown() {
     if (_surface != nullptr) {
         SDL_FreeSurface(static_cast<SDL_Surface*>(_surface));
         _surface = nullptr;
+    }
+    if (_surfacePixels != nullptr) {
+        PictureMemory::Resource().deallocate(_surfacePixels, _surfaceBytes, 64);
+        _surfacePixels = nullptr;
+        _surfaceBytes = 0;
     }
     if (_window != nullptr) {
         SDL_DestroyWindow(Win(_window));

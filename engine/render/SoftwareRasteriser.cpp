@@ -372,15 +372,26 @@ SoftwareTint SoftwareTint::From(Color color) {
 
 // ---------------------------------------------------------------- SoftwareRasteriser
 
-void SoftwareRasteriser::Clear(SoftwareTarget& target, std::uint32_t argb) {
+void SoftwareRasteriser::Clear(SoftwareTarget& target, std::uint32_t argb, std::size_t pieces) {
     if (target.width <= 0 || target.height <= 0)
         return;
     // Fill one row, then copy it: the C library's copy is the fastest store loop there is.
     std::uint32_t* first = target.pixels;
     std::fill_n(first, target.width, argb);
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * sizeof(std::uint32_t);
-    for (int y = 1; y < target.height; ++y)
-        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, first, rowBytes);
+    auto rows = [&](int from, int to) {
+        for (int y = std::max(from, 1); y < to; ++y)
+            std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, first, rowBytes);
+    };
+    pieces = std::clamp<std::size_t>(pieces, 1, static_cast<std::size_t>(target.height));
+    if (pieces == 1) {
+        rows(1, target.height);
+        return;
+    }
+    const auto height = static_cast<std::size_t>(target.height);
+    ParallelFor(WorkerPool::Compute(), pieces, pieces - 1, [&](std::size_t k) {
+        rows(static_cast<int>(height * k / pieces), static_cast<int>(height * (k + 1) / pieces));
+    });
 }
 
 void SoftwareRasteriser::FillRect(SoftwareTarget& target, PixelRect rect, SoftwareTint color) {

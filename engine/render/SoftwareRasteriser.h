@@ -130,8 +130,9 @@ struct SoftwareScratch {
 /// the quad. Nothing here allocates except the scratch buffers growing.
 class SoftwareRasteriser {
 public:
-    /// Fills the whole target (not just the clip) with one pixel value, no blending.
-    static void Clear(SoftwareTarget& target, std::uint32_t argb);
+    /// Fills the whole target (not just the clip) with one pixel value, no blending; in `pieces`
+    /// strips of rows shared with the compute pool when above 1 (see DrawScaled).
+    static void Clear(SoftwareTarget& target, std::uint32_t argb, std::size_t pieces = 1);
     /// Blends a tint colour over a rectangle.
     static void FillRect(SoftwareTarget& target, PixelRect rect, SoftwareTint color);
     /// Draws a region of an image pixel for pixel with its top left at (x, y).
