@@ -273,10 +273,15 @@ void RenderModule::Render() {
         // Pictures were loaded since the last frame (a scene was built): go through the frame's
         // draws once without drawing to learn which of them it shows and at what size, and make
         // those rasters together on the worker pool rather than one by one as they are drawn.
+        // The cameras' pictures (the backdrops) start on the pool as soon as they are known, while
+        // the interface is measured (it makes its glyphs meanwhile); its own follow beside them.
         Graphics::SetMeasuring(true);
-        DrawFrame();
+        DrawCameras();
+        const auto scenePictures = Texture::BeginFirstDrawn();
+        DrawOverlays();
         Graphics::SetMeasuring(false);
         Texture::RasteriseFirstDrawn();
+        Texture::FinishFirstDrawn(scenePictures);
         // The rest of the scene's pictures follow a frame later, so that the first frame (the
         // start-up) does not wait for them.
         _rasteriseAheadIn = 1;
@@ -311,12 +316,20 @@ void RenderModule::RasteriseAhead() {
 }
 
 void RenderModule::DrawFrame() {
+    DrawCameras();
+    DrawOverlays();
+}
+
+void RenderModule::DrawCameras() {
     for (Renderer* r : Renderer::all())
         r->_visible = false;
     if (_cameras.empty())
         Graphics::Clear(Color::black());
     for (std::size_t i = 0; i < _cameras.size(); ++i)
         DrawCamera(*_cameras[i], i == 0);
+}
+
+void RenderModule::DrawOverlays() {
     for (RenderOverlay* overlay : _overlays)
         overlay->DrawOverlay();
 }

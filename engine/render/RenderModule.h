@@ -78,7 +78,9 @@ public:
 
 private:
     /// Every camera, then the overlays.
-    void DrawFrame();
+    void DrawFrame(); // the cameras, then the overlays
+    void DrawCameras();
+    void DrawOverlays();
     void DrawCamera(Camera& camera, bool first);
     /// Rasterises, together, the SVG textures the scene holds but has not drawn yet (pooled track
     /// parts, effects and pick-ups that show later), each at the size its renderers would draw

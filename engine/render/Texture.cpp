@@ -22,6 +22,7 @@
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct Texture::Impl {
     // Rasterised ahead of its first draw, at a guessed size; it counts as without a raster until
     // that draw.
     bool madeAhead = false;
+    // In a batch of first rasters being made while the main thread goes on (BeginFirstDrawn).
+    bool firstPending = false;
     // The look ahead noted this frame a largest size the picture will be drawn at: what it makes
     // for it is the raster the draws keep, not a guess.
     bool largestNoted = false;
@@ -777,19 +780,71 @@ bool Texture::TakeNewVectorTextures() {
     return any;
 }
 
-void Texture::RasteriseFirstDrawn(bool ahead) {
+/// A batch of first rasters: the textures, what to make of each and, for the pictures made in
+/// parts, all their tiles and those the frame shows. The requests point into the lists: the
+/// batch stays where it was made.
+struct Texture::FirstRasters {
+    bool ahead = false;
+    bool software = false;
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
-    // Big pictures drawn in software: all their tiles, and those the frame shows.
     std::vector<std::vector<PixelRect>> allTiles, shownTiles;
     std::vector<std::vector<std::size_t>> shownIndex;
     std::vector<PixelRect> shownParts; // of the pictures made in parts, raster pixels
-    const bool software = DrawsInSoftware();
+    std::vector<MadeRaster> made;
+    std::thread maker; // making them while the main thread goes on (BeginFirstDrawn)
+};
+
+void Texture::RasteriseFirstDrawn(bool ahead) {
+    FirstRasters batch;
+    batch.ahead = ahead;
+    CollectFirstDrawn(batch);
+    if (batch.requests.empty())
+        return;
+    batch.made = RasteriseTogether(batch.requests, batch.software);
+    InstallFirstDrawn(batch);
+}
+
+std::shared_ptr<Texture::FirstRasters> Texture::BeginFirstDrawn() {
+    auto batch = std::make_shared<FirstRasters>();
+    CollectFirstDrawn(*batch);
+    if (batch->requests.empty())
+        return nullptr;
+    for (Texture* t : batch->textures)
+        t->_impl->firstPending = true;
+    FirstRasters* b = batch.get();
+    batch->maker = std::thread([b] { b->made = RasteriseTogether(b->requests, b->software); });
+    return batch;
+}
+
+void Texture::FinishFirstDrawn(const std::shared_ptr<FirstRasters>& batch) {
+    if (batch == nullptr)
+        return;
+    batch->maker.join();
+    for (Texture* t : batch->textures)
+        t->_impl->firstPending = false;
+    InstallFirstDrawn(*batch);
+    // A picture noted larger after the batch began (drawn by the interface as well) is made
+    // again now at that size, as it would have been made from the start.
+    for (Texture* t : batch->textures)
+        if (t->_impl->rasterWidth > 0 && t->RasterWidthFor(t->FirstRasterScale()) != t->_impl->rasterWidth)
+            t->Rasterise(t->FirstRasterScale());
+}
+
+void Texture::CollectFirstDrawn(FirstRasters& batch) {
+    const bool ahead = batch.ahead;
+    std::vector<Texture*>& textures = batch.textures;
+    std::vector<RasterRequest>& requests = batch.requests;
+    std::vector<std::vector<PixelRect>>&allTiles = batch.allTiles, &shownTiles = batch.shownTiles;
+    std::vector<std::vector<std::size_t>>& shownIndex = batch.shownIndex;
+    std::vector<PixelRect>& shownParts = batch.shownParts;
+    batch.software = DrawsInSoftware();
+    const bool software = batch.software;
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
         // Looking ahead again, a guess not drawn yet grows to the largest size now noted.
         const bool unmade = m.rasterWidth == 0 || (ahead && m.madeAhead);
-        if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f)
+        if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f || m.firstPending)
             continue;
         const int width = t->RasterWidthFor(t->FirstRasterScale());
         if (m.largestNoted && width == m.rasterWidth) {
@@ -845,7 +900,16 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
         requests[i].canvas = true;
     }
-    std::vector<MadeRaster> made = RasteriseTogether(requests, software);
+}
+
+void Texture::InstallFirstDrawn(FirstRasters& batch) {
+    const bool ahead = batch.ahead;
+    const std::vector<Texture*>& textures = batch.textures;
+    const std::vector<RasterRequest>& requests = batch.requests;
+    const std::vector<std::vector<PixelRect>>&allTiles = batch.allTiles, &shownTiles = batch.shownTiles;
+    const std::vector<std::vector<std::size_t>>& shownIndex = batch.shownIndex;
+    std::vector<MadeRaster>& made = batch.made;
+    (void)shownTiles;
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture& t = *textures[i];
         if (requests[i].tiles == nullptr) {
