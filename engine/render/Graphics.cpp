@@ -3,6 +3,7 @@
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
 #include "engine/render/Texture.h"
+#include "engine/tasks/WorkerPool.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -33,7 +34,20 @@ struct GraphicsState {
     std::int64_t cacheBuilds = 0;
     std::int64_t frame = 1;
     bool measuring = false; // a pass that only notes which textures are drawn at what size
+    bool spreading = false; // big stretched draws share their rows with the compute pool
 };
+
+// A stretched draw of at least this many target pixels is shared out while spreading.
+constexpr int kSpreadPixels = 1 << 17;
+constexpr int kSpreadRows = 32; // rows of a strip, at least
+
+/// How many strips a stretched draw of w x h target pixels is made in.
+std::size_t SpreadPieces(const GraphicsState& g, int w, int h) {
+    if (!g.spreading || w * h < kSpreadPixels)
+        return 1;
+    return std::min<std::size_t>(WorkerPool::Compute().threadCount() + 1,
+                                 static_cast<std::size_t>(h / kSpreadRows));
+}
 
 GraphicsState& G() {
     static GraphicsState g;
@@ -221,7 +235,7 @@ void DrawSoftware(GraphicsState& g, const SoftwareSource& from, const SDL_Rect& 
             BlitEntry(g, *e, x0, y0, tint);
         else
             SoftwareRasteriser::DrawScaled(g.soft, *image, source, {x0, y0, w, h}, flipX, flipY, tint,
-                                           g.scratch);
+                                           g.scratch, SpreadPieces(g, w, h));
         return;
     }
     // A turned quad keeps its rounded size and sits with its unturned top left on whole pixels,
@@ -266,7 +280,7 @@ void Graphics::Clear(Color color) {
         const std::uint32_t argb = (std::uint32_t{Byte(color.a)} << 24) |
                                    (std::uint32_t{Byte(color.r)} << 16) |
                                    (std::uint32_t{Byte(color.g)} << 8) | Byte(color.b);
-        SoftwareRasteriser::Clear(g.soft, argb);
+        SoftwareRasteriser::Clear(g.soft, argb, SpreadPieces(g, g.soft.width, g.soft.height));
         return;
     }
     if (g.renderer == nullptr)
@@ -429,6 +443,7 @@ void* Graphics::device() { return G().renderer; }
 void* Graphics::surface() { return G().surface; }
 
 void Graphics::SetMeasuring(bool measuring) { G().measuring = measuring; }
+void Graphics::SetSpreadingDraws(bool spreading) { G().spreading = spreading; }
 bool Graphics::isMeasuring() { return G().measuring; }
 
 void Graphics::EndFrame() { Texture::EndFrame(G().frame++); }

@@ -67,6 +67,10 @@ public:
     /// at, so that the first rasters of a frame can be made together before it is drawn.
     static void SetMeasuring(bool measuring);
     static bool isMeasuring();
+    /// While on, big stretched draws in software share their rows with the compute pool (which
+    /// allocates): for the frame that made the scene's first rasters and waits for the pool
+    /// anyway, not for the frames of a running game.
+    static void SetSpreadingDraws(bool spreading);
     /// After the frame's drawing: SVG textures drawn far from their raster size are re-rasterised.
     static void EndFrame();
 };

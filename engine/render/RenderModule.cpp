@@ -9,6 +9,7 @@
 #include "engine/io/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/PictureMemory.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
@@ -147,7 +148,10 @@ Status RenderModule::Init(const AppOptions& appOptions) {
         if (_window != nullptr) {
             if (!appOptions.headless)
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_ACCELERATED);
-            if (_renderer == nullptr && !(_options.softwareRasteriser && UseWindowSurface()))
+            if (_renderer == nullptr && _options.softwareRasteriser && appOptions.headless)
+                UseOffscreenSurface(width, height);
+            if (_renderer == nullptr && _target == nullptr &&
+                !(_options.softwareRasteriser && UseWindowSurface()))
                 _renderer = SDL_CreateRenderer(Win(_window), -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -181,6 +185,26 @@ Status RenderModule::Init(const AppOptions& appOptions) {
               std::to_string(Graphics::targetHeight()) + " with the " + _rendererName + " renderer" +
               (appOptions.headless ? " (offscreen)" : ""));
     return Status::Ok();
+}
+
+void RenderModule::UseOffscreenSurface(int width, int height) {
+    // Offscreen nothing is shown, so the rasteriser draws into a surface of ours (the offscreen
+    // window's own framebuffer format) over a new PictureMemory block: no page of it is touched
+    // until the first frame clears it, which that frame shares out among the compute pool
+    // (Graphics::SetSpreadingDraws). The window's framebuffer was cleared by SDL on the main
+    // thread at start-up, 4 to 9 ms at 2520x1080.
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    void* pixels = PictureMemory::Resource().allocate(bytes, 64);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (s == nullptr) {
+        PictureMemory::Resource().deallocate(pixels, bytes, 64);
+        return;
+    }
+    _surface = s;
+    _surfacePixels = pixels;
+    _surfaceBytes = bytes;
+    _target = s;
 }
 
 bool RenderModule::UseWindowSurface() {
@@ -244,14 +268,20 @@ void RenderModule::Render() {
         return a->depth() != b->depth() ? a->depth() < b->depth() : a->GetInstanceID() < b->GetInstanceID();
     });
     Texture::StartBackgroundTiles();
-    if (Texture::TakeNewVectorTextures()) {
+    const bool madeFirstRasters = Texture::TakeNewVectorTextures();
+    if (madeFirstRasters) {
         // Pictures were loaded since the last frame (a scene was built): go through the frame's
         // draws once without drawing to learn which of them it shows and at what size, and make
         // those rasters together on the worker pool rather than one by one as they are drawn.
+        // The cameras' pictures (the backdrops) start on the pool as soon as they are known, while
+        // the interface is measured (it makes its glyphs meanwhile); its own follow beside them.
         Graphics::SetMeasuring(true);
-        DrawFrame();
+        DrawCameras();
+        const auto scenePictures = Texture::BeginFirstDrawn();
+        DrawOverlays();
         Graphics::SetMeasuring(false);
         Texture::RasteriseFirstDrawn();
+        Texture::FinishFirstDrawn(scenePictures);
         // The rest of the scene's pictures follow a frame later, so that the first frame (the
         // start-up) does not wait for them.
         _rasteriseAheadIn = 1;
@@ -262,7 +292,11 @@ void RenderModule::Render() {
         // pictures too, a frame later.
         _rasteriseAheadIn = 1;
     }
+    // The frame that made the scene's first rasters (start-up, a new scene) shares its big draws
+    // with the pool as well.
+    Graphics::SetSpreadingDraws(madeFirstRasters);
     DrawFrame();
+    Graphics::SetSpreadingDraws(false);
     Graphics::EndFrame();
 }
 
@@ -282,12 +316,20 @@ void RenderModule::RasteriseAhead() {
 }
 
 void RenderModule::DrawFrame() {
+    DrawCameras();
+    DrawOverlays();
+}
+
+void RenderModule::DrawCameras() {
     for (Renderer* r : Renderer::all())
         r->_visible = false;
     if (_cameras.empty())
         Graphics::Clear(Color::black());
     for (std::size_t i = 0; i < _cameras.size(); ++i)
         DrawCamera(*_cameras[i], i == 0);
+}
+
+void RenderModule::DrawOverlays() {
     for (RenderOverlay* overlay : _overlays)
         overlay->DrawOverlay();
 }
@@ -324,12 +366,7 @@ void RenderModule::DrawCamera(Camera& camera, bool first) {
 }
 
 void RenderModule::SaveScreenshot(const std::string& path) {
-    Result<Pixels> pixels = ScreenCapture::CaptureNow();
-    if (!pixels.ok()) {
-        Application::Fail("cannot write screenshot '" + path + "': " + pixels.error());
-        return;
-    }
-    if (Status st = pixels->SavePNG(path); !st.ok())
+    if (Status st = ScreenCapture::SaveNow(path); !st.ok())
         Application::Fail(st.error());
     else
         Log::Info("screenshot written to " + path);
@@ -375,6 +412,11 @@ void RenderModule::Shutdown() {
     if (_surface != nullptr) {
         SDL_FreeSurface(static_cast<SDL_Surface*>(_surface));
         _surface = nullptr;
+    }
+    if (_surfacePixels != nullptr) {
+        PictureMemory::Resource().deallocate(_surfacePixels, _surfaceBytes, 64);
+        _surfacePixels = nullptr;
+        _surfaceBytes = 0;
     }
     if (_window != nullptr) {
         SDL_DestroyWindow(Win(_window));

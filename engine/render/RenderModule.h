@@ -78,7 +78,9 @@ public:
 
 private:
     /// Every camera, then the overlays.
-    void DrawFrame();
+    void DrawFrame(); // the cameras, then the overlays
+    void DrawCameras();
+    void DrawOverlays();
     void DrawCamera(Camera& camera, bool first);
     /// Rasterises, together, the SVG textures the scene holds but has not drawn yet (pooled track
     /// parts, effects and pick-ups that show later), each at the size its renderers would draw
@@ -90,6 +92,8 @@ private:
     void UpdateTargetSize();
     /// Draws in software into the window's own framebuffer; false when its format does not suit.
     bool UseWindowSurface();
+    /// Offscreen: draws into a surface of its own instead of the window's (see the .cpp).
+    void UseOffscreenSurface(int width, int height);
 
     struct DrawItem {
         Renderer* renderer;
@@ -101,10 +105,12 @@ private:
 
     bool _fromCommandLine = false;
     RenderOptions _options;
-    void* _window = nullptr;   // SDL_Window
-    void* _renderer = nullptr; // SDL_Renderer
-    void* _surface = nullptr;  // SDL_Surface we own when drawing without a video driver
-    void* _target = nullptr;   // SDL_Surface the software rasteriser draws into (window's or ours)
+    void* _window = nullptr;        // SDL_Window
+    void* _renderer = nullptr;      // SDL_Renderer
+    void* _surface = nullptr;       // SDL_Surface we own when drawing offscreen or without a video driver
+    void* _surfacePixels = nullptr; // its pixels, from PictureMemory, when offscreen
+    std::size_t _surfaceBytes = 0;
+    void* _target = nullptr; // SDL_Surface the software rasteriser draws into (window's or ours)
     bool _videoStarted = false;
     bool _finalScreenshotTaken = false;
     std::int64_t _frames = 0;

@@ -40,6 +40,10 @@ public:
     /// (no render module, or --no-render). In a window the last presented frame may already be
     /// gone; use CaptureScreenshot there.
     static Result<Pixels> CaptureNow();
+    /// Writes a PNG of what the target holds now (as CaptureNow reads it) to `path`, making its
+    /// folder when needed; the software framebuffer goes straight into the file, without a copy
+    /// of the frame. An error names the file and the cause.
+    static Status SaveNow(const std::string& path);
 
     /// The render module writes the requested screenshots at the end of each frame.
     static void WritePending();

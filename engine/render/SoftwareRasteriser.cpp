@@ -1,5 +1,8 @@
 #include "engine/render/SoftwareRasteriser.h"
 
+#include "engine/tasks/ParallelFor.h"
+#include "engine/tasks/WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -256,10 +259,18 @@ void SoftwareImage::Reset(int w, int h) {
     rows.assign(static_cast<std::size_t>(height), Row{});
 }
 
+void SoftwareImage::ResetUnset(int w, int h) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    pixels.clear();
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    rows.assign(static_cast<std::size_t>(height), Row{});
+}
+
 void SoftwareImage::Release() {
     width = 0;
     height = 0;
-    std::pmr::vector<std::uint32_t>(pixels.get_allocator()).swap(pixels);
+    decltype(pixels)(pixels.get_allocator()).swap(pixels);
     std::pmr::vector<Row>(rows.get_allocator()).swap(rows);
 }
 
@@ -361,15 +372,26 @@ SoftwareTint SoftwareTint::From(Color color) {
 
 // ---------------------------------------------------------------- SoftwareRasteriser
 
-void SoftwareRasteriser::Clear(SoftwareTarget& target, std::uint32_t argb) {
+void SoftwareRasteriser::Clear(SoftwareTarget& target, std::uint32_t argb, std::size_t pieces) {
     if (target.width <= 0 || target.height <= 0)
         return;
     // Fill one row, then copy it: the C library's copy is the fastest store loop there is.
     std::uint32_t* first = target.pixels;
     std::fill_n(first, target.width, argb);
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * sizeof(std::uint32_t);
-    for (int y = 1; y < target.height; ++y)
-        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, first, rowBytes);
+    auto rows = [&](int from, int to) {
+        for (int y = std::max(from, 1); y < to; ++y)
+            std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, first, rowBytes);
+    };
+    pieces = std::clamp<std::size_t>(pieces, 1, static_cast<std::size_t>(target.height));
+    if (pieces == 1) {
+        rows(1, target.height);
+        return;
+    }
+    const auto height = static_cast<std::size_t>(target.height);
+    ParallelFor(WorkerPool::Compute(), pieces, pieces - 1, [&](std::size_t k) {
+        rows(static_cast<int>(height * k / pieces), static_cast<int>(height * (k + 1) / pieces));
+    });
 }
 
 void SoftwareRasteriser::FillRect(SoftwareTarget& target, PixelRect rect, SoftwareTint color) {
@@ -432,7 +454,7 @@ void SoftwareRasteriser::Blit(SoftwareTarget& target, const SoftwareImage& image
 
 void SoftwareRasteriser::DrawScaled(SoftwareTarget& target, const SoftwareImage& image, PixelRect source,
                                     PixelRect destination, bool flipX, bool flipY, SoftwareTint tint,
-                                    SoftwareScratch& scratch) {
+                                    SoftwareScratch& scratch, std::size_t pieces) {
     source = Intersect(source, {0, 0, image.width, image.height});
     const PixelRect dst = Intersect(destination, target.clip);
     if (dst.w <= 0 || dst.h <= 0 || source.w <= 0 || source.h <= 0 || tint.a == 0)
@@ -447,28 +469,41 @@ void SoftwareRasteriser::DrawScaled(SoftwareTarget& target, const SoftwareImage&
         taps[static_cast<std::size_t>(i)] = TapFor(local, destination.w, source.x, source.w);
     }
     const TintState state(tint);
-    for (int row = 0; row < dst.h; ++row) {
-        int local = dst.y + row - destination.y;
-        if (flipY)
-            local = destination.h - 1 - local;
-        const SoftwareScratch::Tap ty = TapFor(local, destination.h, source.y, source.h);
-        const SoftwareImage::Row& r0 = image.rows[static_cast<std::size_t>(ty.i0)];
-        const SoftwareImage::Row& r1 = image.rows[static_cast<std::size_t>(ty.i1)];
-        const int b = std::min(r0.begin, r1.begin), e = std::max(r0.end, r1.end);
-        if ((r0.begin >= r0.end && r1.begin >= r1.end) || b >= e)
-            continue;
-        const std::uint32_t* row0 =
-            image.pixels.data() + static_cast<std::size_t>(ty.i0) * static_cast<std::size_t>(image.width);
-        const std::uint32_t* row1 =
-            image.pixels.data() + static_cast<std::size_t>(ty.i1) * static_cast<std::size_t>(image.width);
-        std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(dst.y + row) * target.pitch + dst.x;
-        for (int i = 0; i < dst.w; ++i) {
-            const SoftwareScratch::Tap& tx = taps[static_cast<std::size_t>(i)];
-            if (tx.i1 < b || tx.i0 >= e)
+    // The rows from..to-1 of dst; the taps are only read from here on.
+    auto rowsOf = [&](int from, int to) {
+        for (int row = from; row < to; ++row) {
+            int local = dst.y + row - destination.y;
+            if (flipY)
+                local = destination.h - 1 - local;
+            const SoftwareScratch::Tap ty = TapFor(local, destination.h, source.y, source.h);
+            const SoftwareImage::Row& r0 = image.rows[static_cast<std::size_t>(ty.i0)];
+            const SoftwareImage::Row& r1 = image.rows[static_cast<std::size_t>(ty.i1)];
+            const int b = std::min(r0.begin, r1.begin), e = std::max(r0.end, r1.end);
+            if ((r0.begin >= r0.end && r1.begin >= r1.end) || b >= e)
                 continue;
-            SampleOver(out + i, row0, row1, tx.i0, tx.i1, tx.weight, ty.weight, state);
+            const std::uint32_t* row0 =
+                image.pixels.data() + static_cast<std::size_t>(ty.i0) * static_cast<std::size_t>(image.width);
+            const std::uint32_t* row1 =
+                image.pixels.data() + static_cast<std::size_t>(ty.i1) * static_cast<std::size_t>(image.width);
+            std::uint32_t* out =
+                target.pixels + static_cast<std::ptrdiff_t>(dst.y + row) * target.pitch + dst.x;
+            for (int i = 0; i < dst.w; ++i) {
+                const SoftwareScratch::Tap& tx = taps[static_cast<std::size_t>(i)];
+                if (tx.i1 < b || tx.i0 >= e)
+                    continue;
+                SampleOver(out + i, row0, row1, tx.i0, tx.i1, tx.weight, ty.weight, state);
+            }
         }
+    };
+    pieces = std::clamp<std::size_t>(pieces, 1, static_cast<std::size_t>(dst.h));
+    if (pieces == 1) {
+        rowsOf(0, dst.h);
+        return;
     }
+    ParallelFor(WorkerPool::Compute(), pieces, pieces - 1, [&](std::size_t k) {
+        rowsOf(static_cast<int>(static_cast<std::size_t>(dst.h) * k / pieces),
+               static_cast<int>(static_cast<std::size_t>(dst.h) * (k + 1) / pieces));
+    });
 }
 
 PixelRect SoftwareRasteriser::QuadBounds(const SoftwareQuad& q) {

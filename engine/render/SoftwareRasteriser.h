@@ -29,6 +29,20 @@ struct SoftwareTarget {
     PixelRect clip;
 };
 
+/// The allocator of picture pixels: a polymorphic allocator whose elements made without a value
+/// are left unset (default-initialised), so that a picture about to be overwritten whole is not
+/// cleared first (SoftwareImage::ResetUnset). Filling with a value clears as usual.
+template <class T> class PixelAllocator : public std::pmr::polymorphic_allocator<T> {
+public:
+    using std::pmr::polymorphic_allocator<T>::polymorphic_allocator;
+    using std::pmr::polymorphic_allocator<T>::construct;
+    PixelAllocator() = default;
+    PixelAllocator(const std::pmr::polymorphic_allocator<T>& other) noexcept // NOLINT: a conversion
+        : std::pmr::polymorphic_allocator<T>(other) {}
+    template <class U> void construct(U* p) noexcept(noexcept(U())) { ::new (static_cast<void*>(p)) U; }
+    PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
+};
+
 /// A picture in premultiplied alpha (0xAARRGGBB with each colour already multiplied by its alpha),
 /// with, for every row, the columns that hold anything (begin..end) and the longest fully opaque
 /// run inside them (opaqueBegin..opaqueEnd), so that drawing skips empty parts and copies solid
@@ -42,7 +56,8 @@ struct SoftwareImage {
     };
     int width = 0;
     int height = 0;
-    std::pmr::vector<std::uint32_t> pixels; // width x height, rows top first, no padding
+    std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>
+        pixels; // width x height, rows top first, no padding
     std::pmr::vector<Row> rows;
 
     SoftwareImage() = default;
@@ -51,6 +66,10 @@ struct SoftwareImage {
 
     /// Makes the image width x height, every pixel transparent.
     void Reset(int width, int height);
+    /// Makes the image width x height with every row's spans empty but the pixels unset (what
+    /// the buffer held, or zero pages for a new block of PictureMemory), for a caller that
+    /// writes every row it will read (StoreStraight, PutBlock) before any is drawn.
+    void ResetUnset(int width, int height);
     /// Premultiplies straight-alpha ARGB8888 pixels (pitch in bytes) into the block at (x, y) and
     /// updates the row spans. The block must lie inside the image.
     void StoreStraight(int x, int y, int w, int h, const void* straightArgb, int pitchBytes);
@@ -111,8 +130,9 @@ struct SoftwareScratch {
 /// the quad. Nothing here allocates except the scratch buffers growing.
 class SoftwareRasteriser {
 public:
-    /// Fills the whole target (not just the clip) with one pixel value, no blending.
-    static void Clear(SoftwareTarget& target, std::uint32_t argb);
+    /// Fills the whole target (not just the clip) with one pixel value, no blending; in `pieces`
+    /// strips of rows shared with the compute pool when above 1 (see DrawScaled).
+    static void Clear(SoftwareTarget& target, std::uint32_t argb, std::size_t pieces = 1);
     /// Blends a tint colour over a rectangle.
     static void FillRect(SoftwareTarget& target, PixelRect rect, SoftwareTint color);
     /// Draws a region of an image pixel for pixel with its top left at (x, y).
@@ -120,9 +140,12 @@ public:
                      SoftwareTint tint);
     /// Draws a region of an image stretched over a rectangle, mirrored when asked, sampling
     /// bilinearly at the destination pixel centres.
+    /// With `pieces` above 1 the rows are shared out in that many strips between the calling
+    /// thread and the compute pool (WorkerPool::Compute, which allocates: for frames that may), each
+    /// pixel made exactly as on one thread.
     static void DrawScaled(SoftwareTarget& target, const SoftwareImage& image, PixelRect source,
                            PixelRect destination, bool flipX, bool flipY, SoftwareTint tint,
-                           SoftwareScratch& scratch);
+                           SoftwareScratch& scratch, std::size_t pieces = 1);
     /// Draws a region of an image over any parallelogram (rotation, mirroring, scale).
     static void DrawQuad(SoftwareTarget& target, const SoftwareImage& image, PixelRect source,
                          const SoftwareQuad& quad, SoftwareTint tint);

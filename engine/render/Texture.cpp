@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/PictureMemory.h"
 #include "engine/render/SoftwareDrawCache.h"
 #include "engine/render/SoftwareRasteriser.h"
 #include "engine/render/SvgSize.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -64,7 +66,7 @@ struct Texture::Impl {
     int lowFrames = 0;     // frames in a row drawn far smaller than the raster
     std::size_t registryIndex = 0;
     // The software path's copy of the raster (premultiplied) and its resampled pictures.
-    SoftwareImage soft;
+    SoftwareImage soft{&PictureMemory::Resource()};
     bool softDirty = true;
     std::uint64_t generation = 1;
     SoftwareDrawCache drawCache;
@@ -86,6 +88,8 @@ struct Texture::Impl {
     // Rasterised ahead of its first draw, at a guessed size; it counts as without a raster until
     // that draw.
     bool madeAhead = false;
+    // In a batch of first rasters being made while the main thread goes on (BeginFirstDrawn).
+    bool firstPending = false;
     // The look ahead noted this frame a largest size the picture will be drawn at: what it makes
     // for it is the raster the draws keep, not a guess.
     bool largestNoted = false;
@@ -134,7 +138,6 @@ constexpr int kMostBands = 8;
 // the background, so that the frames go on beside them.
 constexpr std::int64_t kTiledPixels = kBandPixels * 3 / 2;
 constexpr std::size_t kBackgroundThreads = 2;
-
 /// Tiled rasters whose first frame made the shown part: the pool starts on the rest when the next
 /// frame begins, so that the first one (and its screenshot) has the machine to itself.
 std::vector<std::weak_ptr<TiledRaster>>& WaitingForBackground() {
@@ -218,40 +221,55 @@ struct RasterRequest {
     /// image each).
     const std::vector<PixelRect>* tiles = nullptr;
     int height = 0;
+    /// With tiles, drawing in software: the tiles are stored into the whole premultiplied
+    /// picture, made here with the other rows cleared, instead of into images of their own.
+    bool canvas = false;
 };
 
 /// A raster made by RasteriseTogether, with its premultiplied copy when one was asked for.
 struct MadeRaster {
     SDL_Surface* surface = nullptr; // nullptr when it failed
-    SoftwareImage premultiplied;
+    SoftwareImage premultiplied{&PictureMemory::Resource()};
     bool hasPremultiplied = false;
     std::vector<SoftwareImage> tiles; // the blocks asked for, in their order
     bool tilesFailed = false;
 };
 
-/// Makes the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture `svg` rasterised
-/// `rasterWidth` x `rasterHeight`, premultiplied. The band is drawn with a few rows more above and
-/// below, which are dropped: where a band starts, the rasteriser's anti-aliasing of the edges
-/// crossing it differs a little from inside the picture. False when the document cannot be cut
-/// into bands or the rasteriser did not give the rows as expected.
-bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
+/// The straight raster of the rows tile.y..tile.y+tile.h-1 (the whole width) of the picture
+/// `svg` rasterised `rasterWidth` x `rasterHeight`, or nullptr when the document cannot be cut
+/// into bands or the rasteriser did not give the rows as expected; `first` is the surface's row
+/// that holds row tile.y. The band is drawn with a few rows more above and below, which the
+/// caller drops: where a band starts, the rasteriser's anti-aliasing of the edges crossing it
+/// differs a little from inside the picture.
+SDL_Surface* RasteriseRows(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile,
+                           int& first) {
     constexpr int kOverlap = 4;
     // A row more than needed below: the rasteriser may round the height of what it makes down.
     const int y0 = std::max(0, tile.y - kOverlap),
               y1 = std::min(rasterHeight, tile.y + tile.h + kOverlap) + 1;
     const std::optional<std::string> doc = SvgSize::Band(svg, rasterWidth, y0, y1);
     if (!doc || tile.x != 0 || tile.w != rasterWidth)
-        return false;
+        return nullptr;
     SDL_Surface* s = RasteriseSvg(*doc, rasterWidth);
-    const bool ok = s != nullptr && s->w == rasterWidth && s->h >= tile.y + tile.h - y0;
-    if (ok) {
-        out.Reset(tile.w, tile.h);
-        out.StoreStraight(0, 0, tile.w, tile.h,
-                          static_cast<const std::uint8_t*>(s->pixels) + (tile.y - y0) * s->pitch, s->pitch);
-    }
-    if (s != nullptr)
+    if (s != nullptr && (s->w != rasterWidth || s->h < tile.y + tile.h - y0)) {
         SDL_FreeSurface(s);
-    return ok;
+        return nullptr;
+    }
+    first = tile.y - y0;
+    return s;
+}
+
+/// Those rows premultiplied into `out`; false when RasteriseRows gave none.
+bool MakeTile(std::string_view svg, int rasterWidth, int rasterHeight, PixelRect tile, SoftwareImage& out) {
+    int first = 0;
+    SDL_Surface* s = RasteriseRows(svg, rasterWidth, rasterHeight, tile, first);
+    if (s == nullptr)
+        return false;
+    out.Reset(tile.w, tile.h);
+    out.StoreStraight(0, 0, tile.w, tile.h, static_cast<const std::uint8_t*>(s->pixels) + first * s->pitch,
+                      s->pitch);
+    SDL_FreeSurface(s);
+    return true;
 }
 
 /// The background's share of a tiled raster: makes the next tile in order that nobody has taken,
@@ -266,7 +284,7 @@ void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
         const std::size_t k = t->order[i];
         if (t->claimed[k].exchange(true))
             continue;
-        SoftwareImage image;
+        SoftwareImage image{&PictureMemory::Resource()};
         const bool ok = MakeTile(svg, t->width, t->height, t->tiles[k], image);
         {
             std::lock_guard lock(t->mutex);
@@ -282,65 +300,106 @@ void MakeTilesInBackground(std::shared_ptr<TiledRaster> t) {
 }
 
 /// Rasterises the documents together on the compute pool and this thread. A big picture is cut
-/// into bands that are rasterised side by side into one surface, so that it does not keep the
-/// others (or the frame) waiting; with `premultiply` each piece also fills its rows of the
-/// premultiplied copy the software drawing uses. Parsing and rasterising touch only a piece's
-/// own bytes and rows.
+/// into bands of about a million pixels that are rasterised side by side, so that it does not
+/// keep the others (or the frame) waiting (never smaller ones: where a band begins moves where
+/// the rasteriser starts stepping the edges that cross it, and bands of a quarter of that made
+/// the long slanted roofs of the street pictures come out up to 27 levels apart). Drawing in software
+/// (`premultiply`) the premultiplied picture is allocated unset first (no page of it touched), each band,
+/// made with a few rows to spare above and below as MakeTile does, stores its rows into it, and the rows no
+/// band makes (those of a picture made in parts that the frame does not show) are cleared by pieces of their
+/// own: first touching a page of fresh memory costs about as much as rasterising into it, so it is spread
+/// over the threads too. Parsing and rasterising touch only a piece's own bytes and rows.
 std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requests, bool premultiply) {
     struct Piece {
         std::size_t request;
-        std::string band; // the band's document; empty for the whole picture
+        std::string band; // the band's document (a straight raster's bands); empty otherwise
         int rowBegin = 0;
         int rows = 0;
         std::int64_t pixels = 0;
         bool failed = false;
-        int tile = -1; // a block of a request with tiles
+        int tile = -1;      // a block of a request with tiles (without a canvas: made apart)
+        bool clear = false; // clears rows of the request's premultiplied picture
     };
     std::vector<MadeRaster> made(requests.size());
+    // A request whose bands store into its premultiplied picture: that picture's height (0: none).
+    std::vector<int> canvasHeight(requests.size(), 0);
+    std::vector<std::vector<PixelRect>> bands(requests.size());
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::vector<std::uint8_t>& svg = *requests[i].svg;
         const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
         const int width = requests[i].width;
         if (requests[i].tiles != nullptr) {
-            const std::vector<PixelRect>& tiles = *requests[i].tiles;
-            made[i].tiles.resize(tiles.size());
-            for (std::size_t k = 0; k < tiles.size(); ++k)
-                pieces.push_back({i,
-                                  {},
-                                  tiles[k].y,
-                                  tiles[k].h,
-                                  static_cast<std::int64_t>(tiles[k].w) * tiles[k].h,
-                                  false,
-                                  static_cast<int>(k)});
-            continue;
-        }
-        const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
-        const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
-        const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-        const int bands = static_cast<int>(
-            std::clamp<std::int64_t>((pixels + kBandPixels / 2) / kBandPixels, 1, kMostBands));
-        std::vector<Piece> cut;
-        for (int b = 0; b < bands && bands > 1; ++b) {
-            const int begin = height * b / bands, end = height * (b + 1) / bands;
-            std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
-            if (!band) {
-                cut.clear();
-                break;
-            }
-            cut.push_back(
-                {i, std::move(*band), begin, end - begin, static_cast<std::int64_t>(width) * (end - begin)});
-        }
-        // The bands go into one straight raster or, drawing in software, only into the
-        // premultiplied copy.
-        if (!cut.empty() && !premultiply)
-            made[i].surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (cut.empty() || (!premultiply && made[i].surface == nullptr)) {
-            pieces.push_back({i, {}, 0, 0, pixels});
+            bands[i] = *requests[i].tiles;
+            if (requests[i].canvas)
+                canvasHeight[i] = requests[i].height;
+            else
+                for (std::size_t k = 0; k < bands[i].size(); ++k)
+                    made[i].tiles.emplace_back(&PictureMemory::Resource());
         } else {
-            std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
-            if (premultiply)
-                made[i].premultiplied.Reset(width, height);
+            const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
+            const int height = size.ok() && size.value() ? size.value()->RasterHeight(width) : 0;
+            const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+            const int count = static_cast<int>(std::clamp<std::int64_t>(
+                (pixels + kBandPixels / 2) / kBandPixels, 1, std::min(kMostBands, std::max(1, height))));
+            if (count > 1 && premultiply && SvgSize::Band(text, width, 0, 1)) {
+                for (int b = 0; b < count; ++b) {
+                    const int begin = height * b / count, end = height * (b + 1) / count;
+                    bands[i].push_back({0, begin, width, end - begin});
+                }
+                canvasHeight[i] = height;
+            } else if (count > 1 && !premultiply) {
+                // The bands of a straight raster go into one surface.
+                std::vector<Piece> cut;
+                for (int b = 0; b < count; ++b) {
+                    const int begin = height * b / count, end = height * (b + 1) / count;
+                    std::optional<std::string> band = SvgSize::Band(text, width, begin, end);
+                    if (!band) {
+                        cut.clear();
+                        break;
+                    }
+                    cut.push_back({i, std::move(*band), begin, end - begin,
+                                   static_cast<std::int64_t>(width) * (end - begin)});
+                }
+                if (!cut.empty())
+                    made[i].surface =
+                        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (!cut.empty() && made[i].surface != nullptr) {
+                    std::move(cut.begin(), cut.end(), std::back_inserter(pieces));
+                    continue;
+                }
+            }
+            if (bands[i].empty()) {
+                pieces.push_back({i, {}, 0, 0, pixels});
+                continue;
+            }
+        }
+        for (std::size_t k = 0; k < bands[i].size(); ++k)
+            pieces.push_back({i,
+                              {},
+                              bands[i][k].y,
+                              bands[i][k].h,
+                              static_cast<std::int64_t>(bands[i][k].w) * bands[i][k].h,
+                              false,
+                              static_cast<int>(k)});
+        if (canvasHeight[i] == 0)
+            continue;
+        made[i].premultiplied.ResetUnset(width, canvasHeight[i]);
+        // The rows between the bands (sorted by row), in pieces of at most a million pixels,
+        // counted an eighth as big as bands: clearing is that much cheaper than rasterising.
+        std::vector<PixelRect> sorted = bands[i];
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const PixelRect& a, const PixelRect& b) { return a.y < b.y; });
+        int row = 0;
+        sorted.push_back({0, canvasHeight[i], width, 0});
+        for (const PixelRect& band : sorted) {
+            const int step = std::max(1, static_cast<int>(kBandPixels / std::max(1, width)));
+            for (int y = row; y < band.y; y += step) {
+                const int rows = std::min(step, band.y - y);
+                pieces.push_back(
+                    {i, {}, y, rows, static_cast<std::int64_t>(width) * rows / 8, false, -1, true});
+            }
+            row = std::max(row, band.y + band.h);
         }
     }
     // Big pieces first, so that the last one to start is a small one.
@@ -350,11 +409,28 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
         Piece& p = pieces[k];
         const RasterRequest& r = requests[p.request];
         MadeRaster& out = made[p.request];
+        const std::string_view text(reinterpret_cast<const char*>(r.svg->data()), r.svg->size());
+        if (p.clear) {
+            std::fill_n(out.premultiplied.pixels.data() + static_cast<std::size_t>(p.rowBegin) * r.width,
+                        static_cast<std::size_t>(p.rows) * r.width, 0u);
+            return;
+        }
         if (p.tile >= 0) {
-            const auto k = static_cast<std::size_t>(p.tile);
-            p.failed =
-                !MakeTile(std::string_view(reinterpret_cast<const char*>(r.svg->data()), r.svg->size()),
-                          r.width, r.height, (*r.tiles)[k], out.tiles[k]);
+            const auto t = static_cast<std::size_t>(p.tile);
+            const int height = canvasHeight[p.request] > 0 ? canvasHeight[p.request] : r.height;
+            if (canvasHeight[p.request] == 0) {
+                p.failed = !MakeTile(text, r.width, height, bands[p.request][t], out.tiles[t]);
+                return;
+            }
+            int first = 0;
+            SDL_Surface* s = RasteriseRows(text, r.width, height, bands[p.request][t], first);
+            p.failed = s == nullptr;
+            if (s != nullptr) {
+                out.premultiplied.StoreStraight(
+                    0, p.rowBegin, r.width, p.rows,
+                    static_cast<const std::uint8_t*>(s->pixels) + first * s->pitch, s->pitch);
+                SDL_FreeSurface(s);
+            }
             return;
         }
         if (p.band.empty()) {
@@ -370,17 +446,14 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             return;
         }
         SDL_Surface* band = RasteriseSvg(p.band, r.width);
-        const int width = premultiply ? out.premultiplied.width : out.surface->w;
+        const int width = out.surface->w;
         p.failed = band == nullptr || band->w != width || band->h < p.rows;
-        if (!p.failed && premultiply) {
-            out.premultiplied.StoreStraight(0, p.rowBegin, band->w, p.rows, band->pixels, band->pitch);
-        } else if (!p.failed) {
+        if (!p.failed)
             for (int y = 0; y < p.rows; ++y)
                 std::memcpy(static_cast<std::uint8_t*>(out.surface->pixels) +
                                 (p.rowBegin + y) * out.surface->pitch,
                             static_cast<const std::uint8_t*>(band->pixels) + y * band->pitch,
                             static_cast<std::size_t>(width) * 4);
-        }
         if (band != nullptr)
             SDL_FreeSurface(band);
     });
@@ -400,7 +473,7 @@ std::vector<MadeRaster> RasteriseTogether(const std::vector<RasterRequest>& requ
             if (out.surface != nullptr)
                 SDL_FreeSurface(out.surface);
             out.surface = RasteriseSvg(*requests[i].svg, requests[i].width);
-            out.premultiplied = SoftwareImage{};
+            out.premultiplied.Release();
         }
         out.hasPremultiplied = premultiply && !failed[i] && out.premultiplied.width > 0;
     }
@@ -579,7 +652,22 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
     t->_width = width;
     t->_height = height;
     t->_impl->SetSurface(s);
-    t->SetPixels(0, 0, width, height, pixels);
+    if (!pixels.empty()) {
+        t->SetPixels(0, 0, width, height, pixels);
+        return t;
+    }
+    // Nothing to write yet (a glyph atlas): the premultiplied copy is made now, transparent, and
+    // SetPixels keeps it current block by block. A big one is a new mapping of PictureMemory,
+    // which reads as zero with no page touched until glyphs land on it; before, the first draw
+    // cleared and converted all of a 1024 x 1024 atlas, and this wrote every transparent pixel
+    // one by one (10 to 15 ms of the start-up's main thread).
+    Impl& m = *t->_impl;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes >= PictureMemory::kMappedBytes)
+        m.soft.ResetUnset(width, height);
+    else
+        m.soft.Reset(width, height);
+    m.softDirty = false;
     return t;
 }
 
@@ -692,18 +780,71 @@ bool Texture::TakeNewVectorTextures() {
     return any;
 }
 
-void Texture::RasteriseFirstDrawn(bool ahead) {
+/// A batch of first rasters: the textures, what to make of each and, for the pictures made in
+/// parts, all their tiles and those the frame shows. The requests point into the lists: the
+/// batch stays where it was made.
+struct Texture::FirstRasters {
+    bool ahead = false;
+    bool software = false;
     std::vector<Texture*> textures;
     std::vector<RasterRequest> requests;
-    // Big pictures drawn in software: all their tiles, and those the frame shows.
     std::vector<std::vector<PixelRect>> allTiles, shownTiles;
     std::vector<std::vector<std::size_t>> shownIndex;
-    const bool software = DrawsInSoftware();
+    std::vector<PixelRect> shownParts; // of the pictures made in parts, raster pixels
+    std::vector<MadeRaster> made;
+    std::thread maker; // making them while the main thread goes on (BeginFirstDrawn)
+};
+
+void Texture::RasteriseFirstDrawn(bool ahead) {
+    FirstRasters batch;
+    batch.ahead = ahead;
+    CollectFirstDrawn(batch);
+    if (batch.requests.empty())
+        return;
+    batch.made = RasteriseTogether(batch.requests, batch.software);
+    InstallFirstDrawn(batch);
+}
+
+std::shared_ptr<Texture::FirstRasters> Texture::BeginFirstDrawn() {
+    auto batch = std::make_shared<FirstRasters>();
+    CollectFirstDrawn(*batch);
+    if (batch->requests.empty())
+        return nullptr;
+    for (Texture* t : batch->textures)
+        t->_impl->firstPending = true;
+    FirstRasters* b = batch.get();
+    batch->maker = std::thread([b] { b->made = RasteriseTogether(b->requests, b->software); });
+    return batch;
+}
+
+void Texture::FinishFirstDrawn(const std::shared_ptr<FirstRasters>& batch) {
+    if (batch == nullptr)
+        return;
+    batch->maker.join();
+    for (Texture* t : batch->textures)
+        t->_impl->firstPending = false;
+    InstallFirstDrawn(*batch);
+    // A picture noted larger after the batch began (drawn by the interface as well) is made
+    // again now at that size, as it would have been made from the start.
+    for (Texture* t : batch->textures)
+        if (t->_impl->rasterWidth > 0 && t->RasterWidthFor(t->FirstRasterScale()) != t->_impl->rasterWidth)
+            t->Rasterise(t->FirstRasterScale());
+}
+
+void Texture::CollectFirstDrawn(FirstRasters& batch) {
+    const bool ahead = batch.ahead;
+    std::vector<Texture*>& textures = batch.textures;
+    std::vector<RasterRequest>& requests = batch.requests;
+    std::vector<std::vector<PixelRect>>&allTiles = batch.allTiles, &shownTiles = batch.shownTiles;
+    std::vector<std::vector<std::size_t>>& shownIndex = batch.shownIndex;
+    std::vector<PixelRect>& shownParts = batch.shownParts;
+    batch.software = DrawsInSoftware();
+    const bool software = batch.software;
     for (Texture* t : Registry()) {
         Impl& m = *t->_impl;
         // Looking ahead again, a guess not drawn yet grows to the largest size now noted.
         const bool unmade = m.rasterWidth == 0 || (ahead && m.madeAhead);
-        if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f)
+        if (t->_kind != Kind::Vector || !unmade || m.frameMax <= 0.0f || m.firstPending)
             continue;
         const int width = t->RasterWidthFor(t->FirstRasterScale());
         if (m.largestNoted && width == m.rasterWidth) {
@@ -721,6 +862,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         allTiles.emplace_back();
         shownTiles.emplace_back();
         shownIndex.emplace_back();
+        shownParts.emplace_back(); // empty: made whole
         const std::string_view text(reinterpret_cast<const char*>(m.svg.data()), m.svg.size());
         const Result<std::optional<SvgSize>> size = SvgSize::Read(text);
         if (ahead || !software || !size.ok() || !size.value())
@@ -732,29 +874,42 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
             continue;
         // The shown part in raster pixels, with 2 to spare for the sampling.
         const float scale = static_cast<float>(width) / static_cast<float>(t->_width);
-        const PixelRect shown{static_cast<int>(std::floor(m.shownX0 * scale)) - 2,
-                              static_cast<int>(std::floor(m.shownY0 * scale)) - 2,
-                              static_cast<int>(std::ceil((m.shownX1 - m.shownX0) * scale)) + 5,
-                              static_cast<int>(std::ceil((m.shownY1 - m.shownY0) * scale)) + 5};
-        std::vector<PixelRect> tiles = CutAround(width, height, shown);
-        for (std::size_t k = 0; k < tiles.size(); ++k)
-            if (Touches(tiles[k], shown)) {
-                shownTiles.back().push_back(tiles[k]);
-                shownIndex.back().push_back(k);
-            }
-        if (shownTiles.back().size() == tiles.size()) {
-            shownTiles.back().clear(); // it shows all of itself: made whole, in bands
-            shownIndex.back().clear();
-            continue;
-        }
-        allTiles.back() = std::move(tiles);
+        shownParts.back() = {static_cast<int>(std::floor(m.shownX0 * scale)) - 2,
+                             static_cast<int>(std::floor(m.shownY0 * scale)) - 2,
+                             static_cast<int>(std::ceil((m.shownX1 - m.shownX0) * scale)) + 5,
+                             static_cast<int>(std::ceil((m.shownY1 - m.shownY0) * scale)) + 5};
     }
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        if (!allTiles[i].empty())
-            requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
     if (requests.empty())
         return;
-    std::vector<MadeRaster> made = RasteriseTogether(requests, software);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const PixelRect& shown = shownParts[i];
+        if (shown.w <= 0)
+            continue;
+        std::vector<PixelRect> tiles = CutAround(requests[i].width, requests[i].height, shown);
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            if (Touches(tiles[k], shown)) {
+                shownTiles[i].push_back(tiles[k]);
+                shownIndex[i].push_back(k);
+            }
+        if (shownTiles[i].size() == tiles.size()) {
+            shownTiles[i].clear(); // it shows all of itself: made whole, in bands
+            shownIndex[i].clear();
+            continue;
+        }
+        allTiles[i] = std::move(tiles);
+        requests[i].tiles = &shownTiles[i]; // the lists stay where they are from here on
+        requests[i].canvas = true;
+    }
+}
+
+void Texture::InstallFirstDrawn(FirstRasters& batch) {
+    const bool ahead = batch.ahead;
+    const std::vector<Texture*>& textures = batch.textures;
+    const std::vector<RasterRequest>& requests = batch.requests;
+    const std::vector<std::vector<PixelRect>>&allTiles = batch.allTiles, &shownTiles = batch.shownTiles;
+    const std::vector<std::vector<std::size_t>>& shownIndex = batch.shownIndex;
+    std::vector<MadeRaster>& made = batch.made;
+    (void)shownTiles;
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture& t = *textures[i];
         if (requests[i].tiles == nullptr) {
@@ -770,11 +925,7 @@ void Texture::RasteriseFirstDrawn(bool ahead) {
         const std::vector<PixelRect>& tiles = allTiles[i];
         const int width = requests[i].width;
         const int height = requests[i].height;
-        SoftwareImage whole;
-        whole.Reset(width, height);
-        for (std::size_t k = 0; k < shownTiles[i].size(); ++k)
-            whole.PutBlock(made[i].tiles[k], shownTiles[i][k].x, shownTiles[i][k].y);
-        t.TakeRaster(nullptr, width, &whole);
+        t.TakeRaster(nullptr, width, &made[i].premultiplied); // the shown tiles are in
         // The others go to the background, nearest to the shown part first.
         Impl& m = *t._impl;
         auto tiled = std::make_shared<TiledRaster>();

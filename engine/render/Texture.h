@@ -137,6 +137,16 @@ private:
     /// draw keeps when it asks for that size and replaces otherwise, so that what is drawn does
     /// not depend on the guess.
     static void RasteriseFirstDrawn(bool ahead = false);
+    struct FirstRasters;
+    /// The same for the textures noted so far (the cameras' draws), made on the pool by a thread
+    /// of their own while the main thread goes on (it measures the interface); nullptr when there
+    /// is nothing to make. Later batches leave these textures out until FinishFirstDrawn.
+    static std::shared_ptr<FirstRasters> BeginFirstDrawn();
+    /// Waits for the batch and installs its rasters (a texture noted larger meanwhile is made
+    /// again at that size). Must follow every BeginFirstDrawn, on the main thread.
+    static void FinishFirstDrawn(const std::shared_ptr<FirstRasters>& batch);
+    static void CollectFirstDrawn(FirstRasters& batch);
+    static void InstallFirstDrawn(FirstRasters& batch);
     /// While set, NoteDrawScale notes only textures that have no raster yet or only one made
     /// ahead (a pass that looks ahead at what the scene will draw leaves the sizes of drawn ones
     /// alone).

@@ -1,6 +1,9 @@
 #include "engine/tasks/WorkerPool.h"
 
 #include <algorithm>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace engine {
 
@@ -51,9 +54,21 @@ void WorkerPool::Run() {
     }
 }
 
+std::size_t WorkerPool::UsableCores() {
+#if defined(__linux__)
+    // The cores this process may run on (a container or `taskset` gives it fewer than the
+    // machine has).
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 WorkerPool& WorkerPool::Compute() {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    static WorkerPool pool(std::clamp<std::size_t>(hardware > 1 ? hardware - 1 : 1, 1, 7));
+    const std::size_t cores = UsableCores();
+    static WorkerPool pool(std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMostComputeThreads));
     return pool;
 }
 

@@ -28,9 +28,13 @@ public:
     /// The process-wide pool (two threads), started on first use.
     static WorkerPool& Shared();
     /// The process-wide pool for short batches of computation (rasterising pictures) that the
-    /// calling thread waits for: the machine's hardware threads less one, 1 to 7, started on
-    /// first use. Not for blocking I/O, which would hold up the batches.
+    /// calling thread waits for: the cores this process may use less one, 1 to
+    /// kMostComputeThreads, started on first use. Not for blocking I/O, which would hold up the
+    /// batches.
     static WorkerPool& Compute();
+    static constexpr std::size_t kMostComputeThreads = 15;
+    /// The cores this process may run on (its CPU affinity), at least 1.
+    static std::size_t UsableCores();
 
 private:
     void Run();

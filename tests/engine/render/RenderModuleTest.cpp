@@ -3,6 +3,7 @@
 #include "tests/engine/render/RenderTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using namespace render_test;
@@ -22,6 +23,41 @@ TEST_F(RenderModuleTest, ScreenshotIsWrittenAtTheEndOfTheFrame) {
     EXPECT_EQ(t->width(), 160);
     EXPECT_EQ(t->GetPixel(80, 60), kGreen); // image rows run top down; the square is centred
     EXPECT_EQ(t->GetPixel(5, 5), kBlack);
+}
+
+TEST_F(RenderModuleTest, AScreenshotWrittenStraightFromTheFramebufferHoldsEveryPixelOfTheFrame) {
+    // Every pixel different, some see-through over others: a frame that the PNG's pieces (of
+    // rows compressed side by side) must join without losing or moving a row.
+    std::vector<Color32> px;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 150; ++x)
+            px.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 2),
+                          static_cast<std::uint8_t>((x * y) % 251),
+                          static_cast<std::uint8_t>(120 + (x + y) % 136)});
+    SpriteAt({0.0f, 0.0f, 0.0f}, Texture::FromPixels(150, 90, px, "gradient"));
+    SpriteAt({2.0f, 1.0f, -1.0f}, Solid(40, 30, {250, 40, 10, 128}));
+    Application::RunFrame();
+    const Result<Pixels> frame = ScreenCapture::CaptureNow();
+    ASSERT_TRUE(frame.ok()) << frame.error();
+    const std::string file = (_dataDir / "shots" / "straight.png").string();
+    const Status saved = ScreenCapture::SaveNow(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    auto t = Texture::Load(file);
+    ASSERT_FALSE(t->isPlaceholder()) << t->error();
+    ASSERT_EQ(t->width(), 160);
+    ASSERT_EQ(t->height(), 120);
+    int wrong = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            wrong += t->GetPixel(x, y) == frame->GetPixel(x, 119 - y) ? 0 : 1; // file rows run top down
+    EXPECT_EQ(wrong, 0);
+
+    // A place that cannot be written is an error naming the file.
+    std::ofstream(_dataDir / "taken") << "a file, not a folder";
+    const std::string bad = (_dataDir / "taken" / "shot.png").string();
+    const Status failed = ScreenCapture::SaveNow(bad);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find(bad), std::string::npos) << failed.error();
 }
 
 TEST_F(RenderModuleTest, TargetSizeReachesScreenAndOffscreenRendererIsSoftware) {

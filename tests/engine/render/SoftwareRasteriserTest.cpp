@@ -100,6 +100,42 @@ TEST(SoftwareImage, APictureAssembledFromBlocksDrawsAsTheWhole) {
     }
 }
 
+TEST(SoftwareRasteriser, AStretchedDrawSharedOutInStripsMakesTheBytesOfOneMadeOnOneThread) {
+    // A see-through picture with hard edges, stretched up and down, mirrored, tinted and cut by
+    // the clip; each drawn over the same background on one thread and in strips on the pool.
+    const int w = 37, h = 23;
+    std::vector<std::uint32_t> straight(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            straight[static_cast<std::size_t>(y * w + x)] =
+                (x + y) % 7 == 0 ? 0 : Argb(x * 6, y * 11, (x * y) % 256, x > 20 ? 255 : 60 + x * 9);
+    const SoftwareImage img = Image(w, h, straight);
+    struct Case {
+        PixelRect destination;
+        bool flipX, flipY;
+        SoftwareTint tint;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {{3, 2, 150, 97}, false, false, {}, 2},
+        {{-20, -9, 180, 130}, true, false, {200, 100, 50, 200}, 7},
+        {{10, 40, 90, 61}, false, true, {}, 16},
+        {{0, 5, 120, 3}, true, true, {255, 255, 255, 128}, 5}, // more strips than rows: one a row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.destination.w << "x" << c.destination.h << " in " << c.pieces);
+        Canvas one(140, 100, Argb(10, 20, 30)), spread(140, 100, Argb(10, 20, 30));
+        one.target.clip = spread.target.clip = {5, 4, 128, 90};
+        SoftwareScratch scratch;
+        SoftwareRasteriser::DrawScaled(one.target, img, {1, 2, 34, 20}, c.destination, c.flipX, c.flipY,
+                                       c.tint, scratch);
+        SoftwareRasteriser::DrawScaled(spread.target, img, {1, 2, 34, 20}, c.destination, c.flipX, c.flipY,
+                                       c.tint, scratch, c.pieces);
+        EXPECT_EQ(one.px, spread.px);
+        EXPECT_NE(one.px, Canvas(140, 100, Argb(10, 20, 30)).px); // it drew something
+    }
+}
+
 TEST(SoftwareRasteriser, BlendingMatchesStraightAlphaOverWithinOneLevel) {
     struct Case {
         std::uint32_t source; // straight alpha

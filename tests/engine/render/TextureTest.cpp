@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 #include <algorithm>
@@ -117,6 +118,42 @@ TEST_F(TextureTest, SvgIsRasterisedAtTheResolutionItIsDrawnAt) {
         Application::RunFrame();
     EXPECT_LT(t->rasterScale(), 0.6f);
     EXPECT_GE(t->rasterScale(), 0.4f);
+}
+
+/// Draws a texture over the frame after the cameras, as the interface does.
+class OverlayDraw : public RenderOverlay {
+public:
+    OverlayDraw(std::shared_ptr<Texture> texture, Rect screen)
+        : _texture(std::move(texture)), _screen(screen) {}
+    void DrawOverlay() override {
+        // As the interface's images do: note the screen pixels a logical pixel covers, then draw.
+        _texture->NoteDrawScale(_screen.width / 20.0f);
+        Graphics::DrawTexture(*_texture, {0.0f, 0.0f, 20.0f, 10.0f}, _screen, Color::white());
+    }
+
+private:
+    std::shared_ptr<Texture> _texture;
+    Rect _screen;
+};
+
+TEST_F(TextureTest, APictureTheInterfaceDrawsLargerThanTheSceneIsMadeAtTheLargerSizeForTheFirstFrame) {
+    // The scene's pictures start on the pool before the interface is measured; one that the
+    // interface then draws larger (8 screen pixels a logical one, the sprite 4) is made again at
+    // that size before the frame is drawn, so the first frame's overlay is as sharp as later ones.
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit: the sprite at 4 per logical pixel
+    auto t = Texture::Load(WriteFile("both.svg", kHalvesSvg));
+    SpriteAt({0.0f, 1.0f, 0.0f}, t);
+    OverlayDraw overlay(t, {0.0f, 0.0f, 160.0f, 80.0f});
+    auto* module = Application::GetModule<RenderModule>();
+    module->AddOverlay(&overlay);
+    const Pixels first = Frame();
+    EXPECT_FLOAT_EQ(t->rasterScale(), 8.0f);
+    EXPECT_EQ(t->rasterWidth(), 160);
+    // The edge between the halves at x = 80 is sharp: the pixels on either side of it are pure
+    // (drawn from the raster of the sprite's size, stretched twice, they would be blends).
+    EXPECT_TRUE(Near(first.GetPixel(79, 40), kRed, 2));
+    EXPECT_TRUE(Near(first.GetPixel(80, 40), kBlue, 2));
+    module->RemoveOverlay(&overlay);
 }
 
 TEST_F(TextureTest, PicturesFirstDrawnTogetherAreRasterisedTogetherAtTheirSizes) {
@@ -238,6 +275,38 @@ TEST_F(TextureTest, ABigPictureIsMadeFirstInTheRowsTheFrameShowsAndLooksAsIfMade
     for (std::size_t i = 0; i < views.size(); ++i) {
         SCOPED_TRACE(views[i].label);
         EXPECT_EQ(PixelsApart(cut[i], reference[i], 2), 0);
+    }
+}
+
+TEST_F(TextureTest, APictureMadeWholeInBandsOnThePoolDrawsAsIfMadeInOnePiece) {
+    // Made at once at 2000 x 1200 (what a draw of a new size asks for): two bands rasterised side
+    // by side, each storing its rows straight into the picture. Seen across the band line (row
+    // 600, in the first view) and at both ends, it is the picture the uncut document gives.
+    _camera->SetOrthographicSize(1.5f); // 40 pixels per unit: 4 per logical pixel
+    auto banded = Texture::Load(WriteFile("tall.svg", kTallSvg));
+    auto whole = Texture::Load(WriteFile("whole.svg", Uncut(kTallSvg)));
+    SpriteRenderer* sprite = SpriteAt({0.0f, 0.0f, 0.0f}, banded);
+    const std::vector<Vector3> views = {
+        {0.0f, 0.0f, -10.0f}, {-20.0f, 13.5f, -10.0f}, {22.0f, -13.5f, -10.0f}};
+    auto drawAll = [&](std::shared_ptr<Texture> texture) {
+        texture->SetRasterScale(4.0f);
+        EXPECT_EQ(texture->rasterWidth(), 2000);
+        EXPECT_EQ(texture->rasterHeight(), 1200);
+        sprite->SetSprite(Sprite::Create(std::move(texture), 10.0f));
+        std::vector<Pixels> frames;
+        for (const Vector3& at : views) {
+            _camera->transform().SetPosition(at);
+            frames.push_back(Frame());
+        }
+        return frames;
+    };
+    const std::vector<Pixels> cut = drawAll(banded);
+    const std::vector<Pixels> reference = drawAll(whole);
+    EXPECT_FLOAT_EQ(banded->rasterScale(), 4.0f); // the draws kept the raster made at once
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PixelsApart(cut[i], reference[i], 2), 0);
+        EXPECT_GT(PixelsApart(cut[i], Pixels(160, 120, std::vector<Color32>(160 * 120)), 40), 10000); // drawn
     }
 }
 
