@@ -49,6 +49,7 @@ Status Physics2DModule::Init(const AppOptions&) {
     settings.gravity = {FiniteSetting("physics.gravityX", 0.0), FiniteSetting("physics.gravityY", -9.81)};
     settings.velocityIterations = IterationSetting("physics.velocityIterations", 8);
     settings.positionIterations = IterationSetting("physics.positionIterations", 3);
+    settings.roomAhead = Settings::GetBool("physics.roomAhead", false);
     _world = std::make_unique<PhysicsWorld>(settings);
     _world->SetProfiling(_profiling);
     PhysicsWorld::SetCurrent(_world.get());

@@ -94,16 +94,29 @@ template struct Reach<FixtureEntries, &b2Fixture::m_proxies>;
 template struct Reach<FixtureEntryCount, &b2Fixture::m_proxyCount>;
 template struct Reach<WorldNewContacts, &b2World::m_newContacts>;
 
-/// Whether b2DynamicTree::MoveProxy, given a shape's box and no motion, leaves the entry as it is:
-/// the box is inside the entry's, and the entry's is inside the box the tree would make now, 4
-/// margins wider. The same test, made here to spare the call for the entries it keeps.
-bool TreeKeeps(const b2AABB& entry, const b2AABB& box) {
+/// The displacement Teleport hands the tree for a move (see PhysicsWorld::kMaxRoomAhead).
+b2Vec2 RoomAhead(const b2Vec2& move) {
+    constexpr float m = PhysicsWorld::kMaxRoomAhead;
+    return {std::clamp(move.x, -m, m), std::clamp(move.y, -m, m)};
+}
+
+/// Whether b2DynamicTree::MoveProxy, given a shape's box and a displacement, leaves the entry as it
+/// is: the box is inside the entry's, and the entry's is inside the box the tree would make now
+/// (the shape's box, a margin, the room ahead) widened by 4 margins. The same test, made here to
+/// spare the call for the entries it keeps.
+bool TreeKeeps(const b2AABB& entry, const b2AABB& box, const b2Vec2& displacement) {
     if (!entry.Contains(box))
         return false;
     const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    b2AABB fat;
+    fat.lowerBound = box.lowerBound - r;
+    fat.upperBound = box.upperBound + r;
+    const b2Vec2 d = b2_aabbMultiplier * displacement;
+    (d.x < 0.0f ? fat.lowerBound.x : fat.upperBound.x) += d.x;
+    (d.y < 0.0f ? fat.lowerBound.y : fat.upperBound.y) += d.y;
     b2AABB huge;
-    huge.lowerBound = (box.lowerBound - r) - 4.0f * r;
-    huge.upperBound = (box.upperBound + r) + 4.0f * r;
+    huge.lowerBound = fat.lowerBound - 4.0f * r;
+    huge.upperBound = fat.upperBound + 4.0f * r;
     return huge.Contains(entry);
 }
 
@@ -112,7 +125,7 @@ bool TreeKeeps(const b2AABB& entry, const b2AABB& box) {
 PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
     : _filter(*this), _world(b2Vec2(settings.gravity.x, settings.gravity.y)),
       _velocityIterations(std::max(1, settings.velocityIterations)),
-      _positionIterations(std::max(1, settings.positionIterations)) {
+      _positionIterations(std::max(1, settings.positionIterations)), _roomAhead(settings.roomAhead) {
     _collides.fill(0xFFFFFFFFu);
     _world.SetContactListener(&_dispatcher);
     _world.SetContactFilter(&_filter);
@@ -199,7 +212,9 @@ void PhysicsWorld::Step(float seconds) {
 }
 
 void PhysicsWorld::MovePoseOf(b2Body* body, b2Vec2 position, float angle) {
-    Teleport(*body, position, angle);
+    // Moved by code, a tween or a moving parent, mostly a little every step: with room ahead its
+    // tree entries are not rebuilt at every step.
+    Teleport(*body, position, angle, _roomAhead);
     QueriesChanged();
     WakeAround(body);
 }
@@ -214,14 +229,16 @@ void PhysicsWorld::WakeAround(b2Body* body) {
         edge->other->SetAwake(true);
 }
 
-void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
-    // Exactly what b2Body::SetTransform does, with less work: the same pose, sweep and boxes
-    // (bit for bit: the tree, and so the order of contacts and of query answers, stays as it would
-    // be), but each shape's box is computed once instead of twice, and the tree is called only for
-    // the entries it rebuilds (a shape that left its entry's box, or whose entry is much wider than
-    // it needs), not for the many it keeps.
+void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle, bool ahead) {
+    // What b2Body::SetTransform does, with less work: the same pose, sweep and boxes (bit for bit),
+    // but each shape's box is computed once instead of twice, and the tree is called only for the
+    // entries it rebuilds (a shape that left its entry's box, or whose entry is much wider than it
+    // needs), not for the many it keeps. Without room ahead the tree, and so the order of contacts
+    // and of query answers, stays as SetTransform would leave it.
     b2Transform& xf = body.*Member<BodyPose>::pointer;
     b2Sweep& sweep = body.*Member<BodySweep>::pointer;
+    // SetTransform's boxes allow nothing for motion (its two transforms are the same one).
+    const b2Vec2 displacement = ahead ? RoomAhead(position - xf.p) : b2Vec2(0.0f, 0.0f);
     xf.q.Set(angle);
     xf.p = position;
     sweep.c = b2Mul(xf, sweep.localCenter);
@@ -229,8 +246,6 @@ void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
     sweep.c0 = sweep.c;
     sweep.a0 = angle;
 
-    // SetTransform's boxes allow nothing for motion (its two transforms are the same one).
-    const b2Vec2 still(0.0f, 0.0f);
     b2World& world = *body.GetWorld();
     b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase;
     for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
@@ -238,8 +253,8 @@ void PhysicsWorld::Teleport(b2Body& body, b2Vec2 position, float angle) {
         const int32 count = f->*Member<FixtureEntryCount>::pointer;
         for (int32 i = 0; i < count; ++i) {
             f->GetShape()->ComputeAABB(&entries[i].aabb, xf, entries[i].childIndex);
-            if (!TreeKeeps(broadPhase.GetFatAABB(entries[i].proxyId), entries[i].aabb))
-                broadPhase.MoveProxy(entries[i].proxyId, entries[i].aabb, still);
+            if (!TreeKeeps(broadPhase.GetFatAABB(entries[i].proxyId), entries[i].aabb, displacement))
+                broadPhase.MoveProxy(entries[i].proxyId, entries[i].aabb, displacement);
         }
     }
     world.*Member<WorldNewContacts>::pointer = true; // pairs are looked for at the start of the step

@@ -26,6 +26,10 @@ struct PhysicsWorldSettings {
     Vector2 gravity{0.0f, -9.81f};
     int velocityIterations = 8;
     int positionIterations = 3;
+    /// Give bodies moved by code tree entries with room ahead of their motion (Teleport's
+    /// `ahead`). Off by default: it changes the broad-phase tree, and with it the order of one
+    /// step's contact callbacks and of query answers.
+    bool roomAhead = false;
 };
 
 /// The Box2D world behind the physics components: one b2Body per Rigidbody2D, one fixture per
@@ -85,9 +89,24 @@ public:
     /// an answer kept with this number holds while it is the same.
     std::uint64_t queryVersion() const { return _queryVersion; }
 
-    /// b2Body::SetTransform to the same result, bit for bit (pose, sweep, the fixtures' boxes and
-    /// the broad-phase tree), with less work. Not while the world steps.
-    static void Teleport(b2Body& body, b2Vec2 position, float angle);
+    /// b2Body::SetTransform to the same pose, sweep and fixture boxes, bit for bit, with less work.
+    /// Not while the world steps. With `ahead` false the broad-phase tree also stays exactly as
+    /// SetTransform leaves it. With `ahead` true (a body moved by code step after step) a tree entry
+    /// the shape leaves is made again with room ahead of the move from the body's last position,
+    /// as Box2D's own step gives a moving body (b2DynamicTree::MoveProxy's displacement): the move
+    /// on each axis, kept within kMaxRoomAhead, which the tree makes 4 times as wide. A body moving
+    /// 0.12 units a step then keeps its entries for three steps of four.
+    static void Teleport(b2Body& body, b2Vec2 position, float angle, bool ahead = false);
+    /// The largest displacement per axis Teleport hands the tree: 0.9 tree margins. Box2D's own
+    /// step shrinks an entry reaching more than 4 margins beyond its shape (plus the solver's
+    /// motion), so a wider room would be undone in the same step; the tenth spared absorbs the
+    /// rounding between the body's pose and its sweep.
+    static constexpr float kMaxRoomAhead = 0.9f * b2_aabbExtension;
+
+    /// Whether bodies moved by code (transforms, tweens, moving parents) get room ahead in the
+    /// tree from now on (PhysicsWorldSettings::roomAhead).
+    void SetRoomAhead(bool on) { _roomAhead = on; }
+    bool roomAhead() const { return _roomAhead; }
 
     void SetProfiling(bool on);
     const Physics2DProfile& profile() const { return _profile; }
@@ -197,6 +216,7 @@ private:
     std::vector<int> _scratchSlots;
     std::vector<int> _pendingSlots; // slots whose watch was left pending (may repeat or be freed)
     std::vector<int> _changedSlots; // the slots a step looks at
+    bool _roomAhead = false;
     bool _profiling = false;
     Physics2DProfile _profile;
     std::uint64_t _queryVersion = 0;

@@ -1,6 +1,7 @@
 #include "game/character/CrouchColliderChecker.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -9,6 +10,24 @@
 #include "game/character/GroundColliderChecker.h"
 #include "game/pickups/PickUp.h"
 #include "game/run/GameController.h"
+
+void CrouchColliderChecker::Awake() {
+    // Room for every pick-up of a dense row touched in one step; claims never allocate in a run.
+    _claims.reserve(16);
+}
+
+void CrouchColliderChecker::OnEnable() {
+    StopRoutine(_settler);
+    _settler = StartRoutine(SettleAfterEachStep());
+}
+
+void CrouchColliderChecker::OnDisable() {
+    // An upper body switched off before its step's claims are settled takes nothing: the pick-ups
+    // stay touchable.
+    StopRoutine(_settler);
+    _settler = {};
+    _claims.clear();
+}
 
 void CrouchColliderChecker::SwitchCollider(bool state) {
     if (CrouchCollider && CrouchCollider->enabled() != state)
@@ -36,18 +55,40 @@ void CrouchColliderChecker::OnTriggerEnter2D(engine::Collider2D& otherCollider) 
         if (auto* gc = GameController::GetInstance())
             gc->CharacterHitObstacle(other, TriggerHitPoint(transform(), other));
     } else if (other.layer() == LayersInfo::WhatIsPickUp) {
-        TakePickUp(other);
+        ClaimPickUp(other);
     }
 }
 
-void CrouchColliderChecker::TakePickUp(engine::GameObject& other) {
+void CrouchColliderChecker::ClaimPickUp(engine::GameObject& other) {
     PickUp* pickUp = other.GetComponent<PickUp>();
-    // Boosts are taken only by the picker; one the picker took in the same step is not taken twice.
+    // Boosts are taken only by the picker.
     if (pickUp == nullptr || pickUp->GetPickUpType() == PickUpValue::BoostValue || pickUp->IsCollected())
         return;
-    // Eaten whatever the run controller answers: the upper body swallows refused power-ups too.
-    if (auto* gc = GameController::GetInstance())
-        gc->PublishItemPicked(pickUp->GetPickUpType());
-    ++_pickUpsTaken;
-    pickUp->AnimatePickUp(Character.get());
+    _claims.push_back({pickUp, engine::Time::fixedStepCount()});
+}
+
+engine::Routine CrouchColliderChecker::SettleAfterEachStep() {
+    // Resumed after every physics step, its contact and trigger callbacks delivered.
+    for (;;) {
+        co_await engine::WaitForFixedUpdate{};
+        if (!_claims.empty())
+            SettleClaims();
+    }
+}
+
+void CrouchColliderChecker::SettleClaims() {
+    for (const Claim& claim : _claims) {
+        PickUp* pickUp = claim.pickUp.get();
+        // Collected by the picker (or claimed twice), gone from the track, or refused by the
+        // picker in the same step: not the upper body's.
+        if (pickUp == nullptr || pickUp->IsCollected() || !pickUp->gameObject().activeInHierarchy() ||
+            pickUp->TouchedByPickerInStep(claim.step))
+            continue;
+        // Eaten whatever the run controller answers: the upper body swallows refused power-ups too.
+        if (auto* gc = GameController::GetInstance())
+            gc->PublishItemPicked(pickUp->GetPickUpType());
+        ++_pickUpsTaken;
+        pickUp->AnimatePickUp(Character.get());
+    }
+    _claims.clear();
 }

@@ -1,6 +1,7 @@
 #include "game/character/GroundColliderChecker.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -34,7 +35,11 @@ void GroundColliderChecker::OnCollisionEnter2D(const engine::Collision2D& collis
         if (auto* gc = GameController::GetInstance())
             gc->CharacterHitObstacle(other, collision.GetContact(0).point);
     } else if (layer == LayersInfo::WhatIsGround) {
-        goingFromTop = collision.enabled();
+        // Of the ground contacts that begin in one physics step, a landing decides: the order in
+        // which the physics world reports them is an accident of its broad phase.
+        const std::int64_t step = engine::Time::fixedStepCount();
+        goingFromTop = collision.enabled() || (step == _groundEnterStep && goingFromTop);
+        _groundEnterStep = step;
     }
 }
 

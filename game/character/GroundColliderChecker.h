@@ -5,6 +5,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 
+#include <cstdint>
+
 namespace engine {
 class Collider2D;
 class GameObject;
@@ -28,7 +30,8 @@ public:
     bool grounded = false;
     bool goingFromTop = false;
 
-    /// Grounded by the probe, and the last ground contact was a landing (not a pass from below).
+    /// Grounded by the probe, and the last step that began a ground contact began a landing (not
+    /// only passes from below).
     bool IsGrounded() const { return grounded && goingFromTop; }
     void SwitchCollider(bool state);
     /// After 0.1 s of game time moves a passed obstacle to the hidden-obstacle layer.
@@ -42,4 +45,5 @@ public:
 
 private:
     engine::Ref<GameController> _gameController;
+    std::int64_t _groundEnterStep = -1; ///< the physics step of the last ground contact begun
 };

@@ -93,6 +93,7 @@ PickUp::PickUp() {
 void PickUp::Recycle() {
     _collected = false;
     _eating = false;
+    _pickerTouchStep = -1;
     _charController = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "game/pickups/PickUpValue.h"
 #include "game/world/IRecyclable.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -49,6 +50,10 @@ public:
     /// True once AnimatePickUp ran: the sensors never collect a pick-up twice.
     bool IsCollected() const { return _collected; }
     bool IsEating() const { return _eating; }
+    /// The hero's picker began to touch it in the current physics step (Time::fixedStepCount());
+    /// in that step the picker decides whether it is taken, not the upper body.
+    void MarkTouchedByPicker(std::int64_t step) { _pickerTouchStep = step; }
+    bool TouchedByPickerInStep(std::int64_t step) const { return _pickerTouchStep == step; }
 
     // The steps of the collect sequence, called by the collect clips.
     void StartMoving();
@@ -71,4 +76,5 @@ private:
     engine::Ref<CharacterController> _charController;
     bool _eating = false;
     bool _collected = false;
+    std::int64_t _pickerTouchStep = -1;
 };

@@ -1,6 +1,7 @@
 #include "game/pickups/Picker.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "game/character/CharacterController.h"
 #include "game/pickups/PickUp.h"
@@ -10,8 +11,11 @@ void Picker::Start() { _gameController = GameController::GetInstance(); }
 
 void Picker::OnTriggerEnter2D(engine::Collider2D& other) {
     PickUp* pickUp = other.gameObject().GetComponent<PickUp>();
-    // The upper body may have taken it in the same physics step.
-    if (pickUp == nullptr || pickUp->IsCollected() || !_gameController)
+    if (pickUp == nullptr)
+        return;
+    // Touched by the picker in this step: the upper body, touching it in the same step, leaves it.
+    pickUp->MarkTouchedByPicker(engine::Time::fixedStepCount());
+    if (pickUp->IsCollected() || !_gameController)
         return;
     if (!_gameController->PublishItemPicked(pickUp->Type)) {
         ++_refused;

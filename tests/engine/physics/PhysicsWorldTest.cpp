@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "tests/engine/physics/PhysicsTest.h"
 
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <cctype>
 #include <gtest/gtest.h>
@@ -101,8 +102,8 @@ void ExpectSame(const b2AABB& a, const b2AABB& b, const std::string& what) {
     EXPECT_EQ(a.upperBound.y, b.upperBound.y) << what;
 }
 
-/// Everything a teleport can change, compared exactly.
-void ExpectSameWorlds(const Field& reference, const Field& teleported, const std::string& when) {
+/// The mover's pose, centre and velocity, and every fixture's box, compared exactly.
+void ExpectSameBodies(const Field& reference, const Field& teleported, const std::string& when) {
     const b2Transform& xa = reference.mover->GetTransform();
     const b2Transform& xb = teleported.mover->GetTransform();
     EXPECT_EQ(xa.p.x, xb.p.x) << when;
@@ -116,6 +117,11 @@ void ExpectSameWorlds(const Field& reference, const Field& teleported, const std
     for (std::size_t i = 0; i < reference.fixtures.size(); ++i)
         ExpectSame(reference.fixtures[i]->GetAABB(0), teleported.fixtures[i]->GetAABB(0),
                    when + ", box of fixture " + std::to_string(i));
+}
+
+/// Everything a teleport can change, compared exactly.
+void ExpectSameWorlds(const Field& reference, const Field& teleported, const std::string& when) {
+    ExpectSameBodies(reference, teleported, when);
     EXPECT_EQ(reference.world.GetTreeHeight(), teleported.world.GetTreeHeight()) << when;
     EXPECT_EQ(reference.world.GetTreeBalance(), teleported.world.GetTreeBalance()) << when;
     EXPECT_EQ(reference.world.GetTreeQuality(), teleported.world.GetTreeQuality()) << when;
@@ -168,30 +174,174 @@ std::vector<Move> Run(float dx, int count) {
     return moves;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, TeleportTest,
-    testing::Values(
-        // small steps that mostly stay inside the shapes' tree boxes, and steps that always leave
-        TeleportCase{"running", b2_dynamicBody, Run(0.12f, 60)},
-        TeleportCase{"creeping", b2_dynamicBody, Run(0.01f, 30)},
-        TeleportCase{"dashing", b2_dynamicBody, Run(0.9f, 25)},
-        TeleportCase{"turning and going back",
-                     b2_dynamicBody,
-                     {{0.3f, 0.0f, 0.2f},
-                      {0.0f, 0.0f, 0.4f},
-                      {-0.5f, 0.1f, -1.0f},
-                      {0.0f, 0.0f, 0.0f},
-                      {2.0f, -0.6f, 3.0f},
-                      {-0.05f, 0.0f, 3.0f},
-                      {0.0f, 0.0f, 3.0f}}},
-        TeleportCase{"a static body carried along", b2_staticBody, Run(0.15f, 40)},
-        TeleportCase{"a kinematic body carried along", b2_kinematicBody, Run(0.2f, 40)}),
-    [](const testing::TestParamInfo<TeleportCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+const std::vector<TeleportCase> kTeleportCases = {
+    // small steps that mostly stay inside the shapes' tree boxes, and steps that always leave
+    {"running", b2_dynamicBody, Run(0.12f, 60)},
+    {"creeping", b2_dynamicBody, Run(0.01f, 30)},
+    {"dashing", b2_dynamicBody, Run(0.9f, 25)},
+    {"turning and going back",
+     b2_dynamicBody,
+     {{0.3f, 0.0f, 0.2f},
+      {0.0f, 0.0f, 0.4f},
+      {-0.5f, 0.1f, -1.0f},
+      {0.0f, 0.0f, 0.0f},
+      {2.0f, -0.6f, 3.0f},
+      {-0.05f, 0.0f, 3.0f},
+      {0.0f, 0.0f, 3.0f}}},
+    {"a static body carried along", b2_staticBody, Run(0.15f, 40)},
+    {"a kinematic body carried along", b2_kinematicBody, Run(0.2f, 40)},
+};
+
+std::string CaseName(const testing::TestParamInfo<TeleportCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, TeleportTest, testing::ValuesIn(kTeleportCases), CaseName);
+
+// ---- Teleport with room ahead: the same bodies and contacts, tree entries kept for longer ----
+
+/// Records the begins and ends of one step, as sorted pairs of fixture indices.
+struct StepLog final : b2ContactListener {
+    std::vector<std::string> events;
+    static std::string Name(b2Contact* c) {
+        const auto a = c->GetFixtureA()->GetUserData().pointer, b = c->GetFixtureB()->GetUserData().pointer;
+        return std::to_string(std::min(a, b)) + "-" + std::to_string(std::max(a, b));
+    }
+    void BeginContact(b2Contact* c) override { events.push_back("begin " + Name(c)); }
+    void EndContact(b2Contact* c) override { events.push_back("end " + Name(c)); }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out = std::move(events);
+        events.clear();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+std::vector<std::string> Touching(const b2World& w) {
+    std::vector<std::string> out;
+    for (const b2Contact* c = w.GetContactList(); c != nullptr; c = c->GetNext())
+        if (c->IsTouching())
+            out.push_back(StepLog::Name(const_cast<b2Contact*>(c)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+b2BroadPhase& BroadPhaseOf(b2World& world) {
+    return const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase;
+}
+
+/// The tree entries of a body's shapes, found through the tree itself.
+std::vector<const b2FixtureProxy*> EntriesOf(b2World& world, b2Body& body) {
+    struct Find {
+        const b2BroadPhase& tree;
+        const b2Fixture* fixture;
+        const b2FixtureProxy* found = nullptr;
+        bool QueryCallback(int32 id) {
+            const auto* entry = static_cast<const b2FixtureProxy*>(tree.GetUserData(id));
+            if (entry->fixture != fixture)
+                return true;
+            found = entry;
+            return false;
+        }
+    };
+    std::vector<const b2FixtureProxy*> out;
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        Find find{BroadPhaseOf(world), f};
+        BroadPhaseOf(world).Query(&find, f->GetAABB(0));
+        out.push_back(find.found);
+    }
+    return out;
+}
+
+class TeleportAheadTest : public testing::TestWithParam<TeleportCase> {};
+
+TEST_P(TeleportAheadTest, MovesAsSetTransformDoesAndMeetsTheSameContactsInTheSameSteps) {
+    const TeleportCase& c = GetParam();
+    Field reference(c.type);
+    Field teleported(c.type);
+    StepLog referenceLog, teleportedLog;
+    reference.world.SetContactListener(&referenceLog);
+    teleported.world.SetContactListener(&teleportedLog);
+    b2BroadPhase& tree = BroadPhaseOf(teleported.world);
+    b2Vec2 at = reference.mover->GetPosition();
+    int step = 0;
+    for (const Move& m : c.moves) {
+        const b2Vec2 from = at;
+        at += b2Vec2(m.dx, m.dy);
+        reference.mover->SetTransform(at, m.angle);
+        PhysicsWorld::Teleport(*teleported.mover, at, m.angle, true);
+        const std::string when = std::string(c.name) + ", move " + std::to_string(step);
+        ExpectSameBodies(reference, teleported, when + " (before the step)");
+        // Each entry holds its shape, and is the one b2DynamicTree::MoveProxy keeps for this move
+        // with the room ahead it is given (the move, within kMaxRoomAhead on each axis): asking
+        // the tree again changes nothing.
+        const b2Vec2 move = at - from;
+        constexpr float most = PhysicsWorld::kMaxRoomAhead;
+        const b2Vec2 room(std::clamp(move.x, -most, most), std::clamp(move.y, -most, most));
+        for (const b2FixtureProxy* entry : EntriesOf(teleported.world, *teleported.mover)) {
+            ASSERT_NE(entry, nullptr) << when;
+            const b2AABB kept = tree.GetFatAABB(entry->proxyId);
+            EXPECT_TRUE(kept.Contains(entry->aabb)) << when;
+            tree.MoveProxy(entry->proxyId, entry->aabb, room);
+            ExpectSame(kept, tree.GetFatAABB(entry->proxyId), when + ", the tree's own answer");
+        }
+        reference.world.Step(0.02f, 8, 3);
+        teleported.world.Step(0.02f, 8, 3);
+        ExpectSameBodies(reference, teleported, when + " (after the step)");
+        // No contact found late or missed, none ended at another step.
+        EXPECT_EQ(referenceLog.Take(), teleportedLog.Take()) << when;
+        EXPECT_EQ(Touching(reference.world), Touching(teleported.world)) << when;
+        at = reference.mover->GetPosition();
+        ++step;
+    }
+}
+
+TEST(TeleportAheadTest, ASteadyMoverKeepsItsTreeEntriesForSeveralSteps) {
+    // A static body carried 0.12 units a step (the hero's run): without room every move rebuilds
+    // its entries (the tree's margin is 0.1); with room most moves keep them, and a jump far away
+    // gets no wider an entry than a step's room.
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "with room ahead" : "without");
+        Field field(b2_staticBody);
+        b2BroadPhase& tree = BroadPhaseOf(field.world);
+        b2Vec2 at = field.mover->GetPosition();
+        int rebuilt = 0;
+        constexpr int kMoves = 40;
+        for (int i = 0; i < kMoves; ++i) {
+            std::vector<b2AABB> before;
+            for (const b2FixtureProxy* entry : EntriesOf(field.world, *field.mover))
+                before.push_back(tree.GetFatAABB(entry->proxyId));
+            at += b2Vec2(0.12f, 0.0f);
+            PhysicsWorld::Teleport(*field.mover, at, 0.0f, ahead);
+            const auto entries = EntriesOf(field.world, *field.mover);
+            bool any = false;
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                const b2AABB now = tree.GetFatAABB(entries[k]->proxyId);
+                any = any ||
+                      !(now.lowerBound == before[k].lowerBound && now.upperBound == before[k].upperBound);
+            }
+            rebuilt += any ? 1 : 0;
+            field.world.Step(0.02f, 8, 3);
+        }
+        if (ahead)
+            EXPECT_LE(rebuilt, kMoves / 3);
+        else
+            EXPECT_EQ(rebuilt, kMoves);
+
+        PhysicsWorld::Teleport(*field.mover, at + b2Vec2(50.0f, -1.0f), 0.0f, ahead);
+        for (const b2FixtureProxy* entry : EntriesOf(field.world, *field.mover)) {
+            const b2AABB fat = tree.GetFatAABB(entry->proxyId);
+            const float room = b2_aabbExtension + (ahead ? 4.0f * PhysicsWorld::kMaxRoomAhead : 0.0f);
+            EXPECT_LE(fat.upperBound.x - entry->aabb.upperBound.x, room * 1.0001f);
+            EXPECT_LE(entry->aabb.lowerBound.y - fat.lowerBound.y, room * 1.0001f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, TeleportAheadTest, testing::ValuesIn(kTeleportCases), CaseName);
 
 // ---- Colliders looked at only when their transforms changed ----
 
@@ -348,6 +498,67 @@ TEST_F(PhysicsWorldTest, StaysReachListenersAddedWhileThePairTouches) {
     Object::DestroyImmediate(counter);
     Steps(2);
     EXPECT_EQ(other->stays, 2);
+}
+
+TEST_F(PhysicsWorldTest, ABodyMovedByCodeWithRoomAheadKeepsItsTreeEntryAndMeetsWhatItMeetsInTheSameStep) {
+    // A runner moved by code 0.12 units a step past three triggers: with room ahead its tree entry
+    // is rebuilt at most one step in three instead of every step, and each trigger is entered and
+    // left at the same step as without.
+    auto run = [](bool ahead, int& rebuilt) {
+        Calls().clear();
+        PhysicsWorld* world = PhysicsWorld::Current();
+        world->SetRoomAhead(ahead);
+        Rigidbody2D* runner = BoxBody("runner", 0.0f, 0.0f, 0.5f);
+        runner->SetGravityScale(0.0f);
+        runner->gameObject().AddComponent<Recorder>();
+        std::vector<GameObject*> made{&runner->gameObject()};
+        for (float x : {1.5f, 2.3f, 4.0f}) {
+            made.push_back(Box("mark" + std::to_string(static_cast<int>(x * 10.0f)), x, 0.1f, 0.3f, 0.3f));
+            made.back()->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+        }
+        Steps(1);
+        const b2BroadPhase& tree = world->box2dWorld().GetContactManager().m_broadPhase;
+        const b2Fixture* fixture = world->BodyOf(*runner)->GetFixtureList();
+        auto entry = [&] {
+            struct Find {
+                const b2BroadPhase& tree;
+                const b2Fixture* fixture;
+                int32 id = -1;
+                bool QueryCallback(int32 proxy) {
+                    if (static_cast<const b2FixtureProxy*>(tree.GetUserData(proxy))->fixture != fixture)
+                        return true;
+                    id = proxy;
+                    return false;
+                }
+            } find{tree, fixture};
+            tree.Query(&find, fixture->GetAABB(0));
+            return tree.GetFatAABB(find.id);
+        };
+        std::vector<std::string> seen;
+        rebuilt = 0;
+        for (int i = 1; i <= 45; ++i) {
+            const b2AABB before = entry();
+            runner->transform().SetPosition({0.12f * static_cast<float>(i), 0.0f, 0.0f});
+            const std::size_t calls = Calls().size();
+            Steps(1);
+            const b2AABB after = entry();
+            EXPECT_TRUE(after.Contains(fixture->GetAABB(0))) << "step " << i;
+            rebuilt += before.lowerBound == after.lowerBound && before.upperBound == after.upperBound ? 0 : 1;
+            for (std::size_t k = calls; k < Calls().size(); ++k)
+                if (Calls()[k].rfind("runner.", 0) == 0 && Calls()[k].find("Stay") == std::string::npos)
+                    seen.push_back(std::to_string(i) + " " + Calls()[k]);
+        }
+        for (GameObject* go : made)
+            Object::DestroyImmediate(go);
+        return seen;
+    };
+    int without = 0, with = 0;
+    const std::vector<std::string> plain = run(false, without);
+    const std::vector<std::string> ahead = run(true, with);
+    EXPECT_EQ(plain.size(), 6u); // three enters, three exits
+    EXPECT_EQ(plain, ahead);
+    EXPECT_EQ(without, 45);
+    EXPECT_LE(with, 15);
 }
 
 } // namespace

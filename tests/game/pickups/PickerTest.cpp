@@ -1,5 +1,6 @@
 #include "game/pickups/Picker.h"
 
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "game/app/LayersInfo.h"
@@ -7,6 +8,8 @@
 #include "game/player/ProgressManager.h"
 #include "tests/game/pickups/PickUpSceneTest.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using engine::GameObject;
@@ -108,4 +111,106 @@ TEST_F(PickerTest, HoldsEveryOtherPlayerLayerColliderStandingAndCrouched) {
     hero->TurnOnState(CharacterStateEnum::CrouchOn);
     ASSERT_TRUE(hero->crouchPressed);
     check("crouched");
+}
+
+namespace {
+
+/// Put on a pick-up: which of the hero's colliders began to touch it, and in which physics step.
+class TouchLog final : public engine::Component {
+public:
+    struct Touch {
+        std::string collider;
+        std::int64_t step;
+    };
+    std::vector<Touch> touches;
+    void OnTriggerEnter2D(engine::Collider2D& other) override {
+        touches.push_back({other.gameObject().name(), engine::Time::fixedStepCount()});
+    }
+};
+
+} // namespace
+
+TEST_F(PickerTest, ThePickerDecidesAPickUpBothBeginToTouchInOneStepWhicheverComesFirst) {
+    // A pick-up that appears on the hero's upper body is met by the upper body and the picker in
+    // the same step, in an order that only the physics world's broad phase decides: the picker's
+    // answer stands either way, and the upper body swallows only what the picker did not touch.
+    auto& values = ProgressManager::gameData().pickUpsValue;
+    StartRun();
+    Picker* picker = hero->_picker->GetComponent<Picker>();
+    CrouchColliderChecker* upper = hero->_crouchChecker.get();
+    ASSERT_NE(picker, nullptr);
+    struct Place {
+        const char* what;
+        engine::Vector2 offset; // from the upper body's middle
+        bool renewPicker;       // the picker's shape is made again first (a new broad-phase entry)
+    };
+    const Place places[] = {
+        {"on the upper body", {0.0f, 0.0f}, false},
+        {"on the upper body, picker renewed", {0.0f, 0.0f}, true},
+        {"a little ahead", {0.15f, 0.05f}, false},
+        {"a little ahead, picker renewed", {0.15f, 0.05f}, true},
+        {"a little behind", {-0.1f, -0.05f}, false},
+        {"a little behind, picker renewed", {-0.1f, -0.05f}, true},
+    };
+    bool pickerFirst = false, upperFirst = false;
+    for (const Place& place : places) {
+        for (bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(place.what) + (refused ? ", a refused shield" : ", a fish"));
+            if (place.renewPicker) {
+                hero->_picker->SetEnabled(false);
+                hero->_picker->SetEnabled(true);
+                engine::Application::RunFrames(2);
+            }
+            if (refused)
+                hero->TurnOnMagnet(); // a shield is refused while the magnet is on
+            const int score = gc->currentScore(), taken = picker->takenCount();
+            const int refusals = picker->refusedCount(), eaten = upper->pickUpsTaken();
+            const engine::Vector2 at = engine::Vector2(upper->transform().position()) + place.offset;
+            PickUp* p = PlacePickUp(refused ? pickUps->Shield : pickUps->GoldenFish, at);
+            auto* log = p->gameObject().AddComponent<TouchLog>();
+            ASSERT_TRUE(RunUntil([&] { return !log->touches.empty(); }, 10));
+            engine::Application::RunFrames(2);
+            std::vector<std::string> touchers; // in the first step that touched it
+            for (const auto& t : log->touches)
+                if (t.step == log->touches.front().step &&
+                    (t.collider == "Picker" || t.collider == "CrouchChecker"))
+                    touchers.push_back(t.collider);
+            ASSERT_EQ(touchers.size(), 2u) << "both should begin to touch it in one step";
+            (touchers.front() == "Picker" ? pickerFirst : upperFirst) = true;
+            EXPECT_EQ(upper->pickUpsTaken(), eaten);
+            if (refused) {
+                EXPECT_EQ(picker->refusedCount(), refusals + 1);
+                EXPECT_FALSE(p->IsCollected());
+                EXPECT_FALSE(hero->HasShield());
+                EXPECT_TRUE(hero->MagnetActive());
+                hero->TurnOffMagnet();
+            } else {
+                EXPECT_EQ(picker->takenCount(), taken + 1);
+                EXPECT_TRUE(p->IsCollected());
+                EXPECT_EQ(gc->currentScore(), score + values.LARGE_PICKUP);
+            }
+            Seconds(0.5f);
+        }
+    }
+    EXPECT_TRUE(pickerFirst) << "no place had the picker's callback first";
+    EXPECT_TRUE(upperFirst) << "no place had the upper body's callback first";
+}
+
+TEST_F(PickerTest, TheUpperBodyTakesWhatThePickerDoesNotTouch) {
+    // With the picker switched off the upper body alone meets pick-ups: it takes them after the
+    // step, and swallows a power-up the run controller would refuse.
+    auto& values = ProgressManager::gameData().pickUpsValue;
+    StartRun();
+    CrouchColliderChecker* upper = hero->_crouchChecker.get();
+    hero->_picker->SetEnabled(false);
+    hero->TurnOnMagnet();
+    const int score = gc->currentScore();
+    PickUp* fish = PlacePickUp(pickUps->GoldenFish, upper->transform().position());
+    PickUp* shield = PlacePickUp(pickUps->Shield, engine::Vector2(upper->transform().position()) +
+                                                      engine::Vector2{0.6f, 0.0f});
+    ASSERT_TRUE(RunUntil([&] { return fish->IsCollected() && shield->IsCollected(); }, 60));
+    EXPECT_EQ(upper->pickUpsTaken(), 2);
+    EXPECT_EQ(gc->currentScore(), score + values.LARGE_PICKUP);
+    EXPECT_FALSE(hero->HasShield()); // refused, but eaten
+    EXPECT_EQ(hero->_picker->GetComponent<Picker>()->takenCount(), 0);
 }

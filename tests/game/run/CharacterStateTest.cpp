@@ -3,13 +3,43 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/PlatformEffector2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/app/LayersInfo.h"
 #include "game/character/CharacterAnimationController.h"
 #include "game/character/CharacterController.h"
 #include "game/character/GroundColliderChecker.h"
 #include "tests/game/run/RunSceneTest.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+/// Put on a piece of ground: the order in which pieces begin to touch the hero, and the step.
+class GroundTouchLog final : public engine::Component {
+public:
+    static inline std::vector<std::string> order;
+    static inline std::vector<std::int64_t> steps;
+    static inline GroundColliderChecker* feet = nullptr;
+    /// The feet's goingFromTop once the step that began the touches has delivered them all.
+    static inline int fromTopAfterStep = -1;
+    void OnEnable() override { StartRoutine(WatchSteps()); }
+    void OnCollisionEnter2D(const engine::Collision2D&) override {
+        order.push_back(gameObject().name());
+        steps.push_back(engine::Time::fixedStepCount());
+    }
+
+private:
+    engine::Routine WatchSteps() {
+        for (;;) {
+            co_await engine::WaitForFixedUpdate{};
+            if (!order.empty() && fromTopAfterStep < 0)
+                fromTopAfterStep = feet->goingFromTop ? 1 : 0;
+        }
+    }
+};
+
 class CharacterStateTest : public RunSceneTest {
 protected:
     engine::Rigidbody2D& Body() const { return *hero->_characterRb; }
@@ -226,4 +256,49 @@ TEST_F(CharacterStateTest, KeysDriveTheHeroOnceTheRunHasStarted) {
     Input::InjectKey(KeyCode::DownArrow, false);
     engine::Application::RunFrame();
     EXPECT_FALSE(hero->crouchPressed);
+}
+
+TEST_F(CharacterStateTest, ALandingDecidesAmongGroundContactsBegunInOneStep) {
+    // The feet begin to touch a ledge from above and a one-way platform from inside it (passing
+    // from below) in the same physics step. Whichever the physics world reports last, he landed.
+    StartRun();
+    auto* feet = dynamic_cast<engine::BoxCollider2D*>(hero->_groundChecker->GroundCollider.get());
+    ASSERT_NE(feet, nullptr);
+    bool landingLast = false, passLast = false;
+    for (bool ledgeFirst : {true, false}) {
+        for (float ahead : {0.0f, 0.2f, 0.4f}) {
+            SCOPED_TRACE(std::string(ledgeFirst ? "ledge made first" : "platform made first") + ", " +
+                         std::to_string(ahead) + " ahead");
+            const engine::Vector2 middle = engine::Vector2(feet->transform().position()) + feet->offset();
+            const float bottom = middle.y - feet->size().y / 2.0f;
+            auto make = [&](const char* name, float top, float height, bool oneWay) {
+                engine::GameObject* piece = engine::GameObject::Create(name);
+                piece->SetLayer(LayersInfo::WhatIsGround);
+                piece->transform().SetPosition({middle.x + ahead, top - height / 2.0f, 0.0f});
+                piece->AddComponent<engine::BoxCollider2D>()->SetSize({1.0f, height});
+                if (oneWay)
+                    piece->AddComponent<engine::PlatformEffector2D>();
+                piece->AddComponent<GroundTouchLog>();
+                return piece;
+            };
+            GroundTouchLog::order.clear();
+            GroundTouchLog::steps.clear();
+            GroundTouchLog::feet = hero->_groundChecker.get();
+            GroundTouchLog::fromTopAfterStep = -1;
+            std::vector<engine::GameObject*> pieces;
+            for (int i = 0; i < 2; ++i)
+                pieces.push_back((i == 0) == ledgeFirst ? make("Ledge", bottom + 0.01f, 0.2f, false)
+                                                        : make("Platform", bottom + 0.3f, 0.6f, true));
+            ASSERT_TRUE(RunUntil([] { return GroundTouchLog::fromTopAfterStep >= 0; }, 10));
+            ASSERT_EQ(GroundTouchLog::order.size(), 2u) << "both should begin to touch in one step";
+            ASSERT_EQ(GroundTouchLog::steps.front(), GroundTouchLog::steps.back());
+            (GroundTouchLog::order.back() == "Ledge" ? landingLast : passLast) = true;
+            EXPECT_EQ(GroundTouchLog::fromTopAfterStep, 1);
+            for (engine::GameObject* piece : pieces)
+                engine::Object::DestroyImmediate(piece);
+            Seconds(0.3f);
+        }
+    }
+    EXPECT_TRUE(landingLast) << "no case had the ledge reported last";
+    EXPECT_TRUE(passLast) << "no case had the platform reported last";
 }
