@@ -92,8 +92,8 @@ std::optional<RaycastHit2D> PhysicsArea2D::Raycast(Vector2 origin, Vector2 direc
     const std::uint32_t mask = static_cast<std::uint32_t>(layerMask);
     const float left = std::min(p1.x, p2.x), right = std::max(p1.x, p2.x);
     const float bottom = std::min(p1.y, p2.y), top = std::max(p1.y, p2.y);
-    if (!_complete || world != _world || world->queryVersion() != _version || (mask & ~_mask) != 0 ||
-        left < _min.x || right > _max.x || bottom < _min.y || top > _max.y)
+    if (!current() || (mask & ~_mask) != 0 || left < _min.x || right > _max.x || bottom < _min.y ||
+        top > _max.y)
         return world->Raycast(origin, direction, distance, mask);
     const bool hitTriggers = world->queriesHitTriggers;
     const auto accepts = [&](const Entry& e) {

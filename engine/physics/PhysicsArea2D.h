@@ -12,6 +12,7 @@ class b2Fixture;
 namespace engine {
 
 class Collider2D;
+class PhysicsWorld;
 
 /// The colliders in one box of the physics world, found with one query of the world's tree, and
 /// ray casts against only those. Many short rays inside the box then cost a few shape tests each
@@ -56,7 +57,7 @@ private:
     };
 
     std::array<Entry, kCapacity> _entries{};
-    const void* _world = nullptr; // the world gathered from, and its query version then
+    const PhysicsWorld* _world = nullptr; // the world gathered from, and its query version then
     std::uint64_t _version = 0;
     int _count = 0;
     bool _complete = false;
